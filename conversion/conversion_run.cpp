@@ -1,0 +1,84 @@
+#include "conversion/conversion_run.h"
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "conversion/output_file.h"
+#include "conversion/palette.h"
+
+namespace tintwell {
+
+std::string BafPathFor(const std::string& sourcePath) { return sourcePath + ".baf"; }
+
+int ProgressAtRow(std::int32_t row, std::int32_t lastRow) {
+    if (lastRow == 0) return 0;
+    // long double is the x87 80-bit format on x86-64; its 64-bit mantissa
+    // decides some halves (201 rows give 29 at row 59, not 30).
+    const long double quotient = static_cast<long double>(row) / static_cast<long double>(lastRow);
+    const long double percent = quotient * 100.0L;
+    return static_cast<int>(std::nearbyintl(percent));  // the default rounding: halves to even
+}
+
+namespace {
+
+// Tells the receiver 0 without letting its own failure hide the error that
+// got us here.
+void ResetProgressQuietly(const ProgressReceiver& progress) noexcept {
+    try {
+        progress(0);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath, std::int32_t lastRow,
+                                std::int32_t lastColumn, const ProgressReceiver& progress) {
+    const std::string outputPath = BafPathFor(sourcePath);
+    OutputFile output(outputPath);
+    bool erased = false;
+    try {
+        const std::size_t width = lastColumn < 0 ? 0 : static_cast<std::size_t>(lastColumn) + 1;
+        std::vector<Colour> colours(width);
+        std::vector<std::uint8_t> slots(width);
+        for (std::int32_t y = 0; y <= lastRow; ++y) {
+            progress(ProgressAtRow(y, lastRow));
+            if (width == 0) continue;
+            picture.ReadRow(y, colours);
+            for (std::size_t x = 0; x < width; ++x) {
+                const std::int32_t slot = FindPaletteIndex(colours[x]);
+                if (slot < 0) {
+                    progress(0);
+                    output.CloseUnflushed();
+                    EraseFile(outputPath);
+                    erased = true;
+                    const int column = static_cast<int>(x);
+                    return ConversionOutcome::InvalidColour(column, y, picture.Pixel(column, y));
+                }
+                slots[x] = static_cast<std::uint8_t>(slot);
+            }
+            output.Append(slots);
+        }
+        output.Close();
+        progress(0);
+        return ConversionOutcome::Completed();
+    } catch (...) {
+        ResetProgressQuietly(progress);
+        // The error that stopped the run is the one worth reporting; a failure
+        // to tidy up after it is dropped.
+        try {
+            if (output.IsOpen()) output.CloseUnflushed();
+        } catch (...) {
+        }
+        if (!erased) {
+            try {
+                EraseFile(outputPath);
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+}  // namespace tintwell

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "conversion/colour.h"
+#include "conversion/picture.h"
+
+namespace tintwell {
+
+struct ConversionOutcome {
+    enum class Kind { Completed, InvalidColour };
+
+    Kind kind = Kind::Completed;
+    // For InvalidColour: the first pixel not in the palette, from the top left.
+    int x = 0;
+    int y = 0;
+    Colour colour = 0;
+
+    static ConversionOutcome Completed() { return {}; }
+    static ConversionOutcome InvalidColour(int x, int y, Colour colour) {
+        return {Kind::InvalidColour, x, y, colour};
+    }
+    bool operator==(const ConversionOutcome&) const = default;
+};
+
+// Receives how far a run is, 0 to 100.
+using ProgressReceiver = std::function<void(int)>;
+
+// The path a picture's slots are written to: the picture's own path with
+// ".baf" added, never shortened.
+std::string BafPathFor(const std::string& sourcePath);
+
+// The progress shown at the start of a row: row / lastRow * 100 in extended
+// precision, rounded half to even. A picture one row high shows 0.
+int ProgressAtRow(std::int32_t row, std::int32_t lastRow);
+
+// Writes the palette slot of every pixel, rows from the top, to
+// BafPathFor(sourcePath). Stops at the first colour that is not in the
+// palette, deleting what it wrote. Whichever way it ends, progress ends at 0
+// and no unfinished file is left; errors (IoError, PictureError) go on to the
+// caller after that clean-up. If the file cannot be created, nothing happens
+// but the error.
+ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath, std::int32_t lastRow,
+                                std::int32_t lastColumn, const ProgressReceiver& progress);
+
+}  // namespace tintwell

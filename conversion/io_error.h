@@ -1,0 +1,30 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace tintwell {
+
+// A failed file operation. The number and text follow the classic run-time
+// library's table ("File access denied" is 5, "Disk full" 101); a condition the
+// table does not name keeps the system's own number: "I/O error <errno>".
+class IoError : public std::runtime_error {
+public:
+    IoError(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
+
+    int Code() const { return code_; }
+
+private:
+    int code_;
+};
+
+inline constexpr int kDiskFullCode = 101;
+
+// The error for one of the table's own numbers.
+IoError IoErrorFromCode(int code);
+
+// The error for a failed POSIX call: errno's numbers mean other things than the
+// table's, so the conditions the table names are translated.
+IoError IoErrorFromErrno(int errnoValue);
+
+}  // namespace tintwell

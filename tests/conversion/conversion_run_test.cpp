@@ -1,0 +1,248 @@
+#include "conversion/conversion_run.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "conversion/io_error.h"
+#include "conversion/palette.h"
+#include "tests/support/temp_dir.h"
+
+namespace tintwell {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+constexpr Colour kBlack = MakeColour(0, 0, 0);
+constexpr Colour kWhite = MakeColour(0xFF, 0xFF, 0xFF);
+constexpr Colour kDarkRed = MakeColour(0x7B, 0, 0);
+constexpr Colour kDarkBlue = MakeColour(0, 0, 0x7B);
+constexpr Colour kOffPalette = MakeColour(0xA5, 0, 0xA5);
+
+PixelBuffer Filled(int width, int height, Colour colour) {
+    PixelBuffer picture(width, height);
+    std::fill_n(picture.Data(), static_cast<std::size_t>(width) * height, colour);
+    return picture;
+}
+
+struct ProgressLog {
+    std::vector<int> values;
+    ProgressReceiver Receiver() {
+        return [this](int value) { values.push_back(value); };
+    }
+};
+
+ConversionOutcome Convert(Picture& picture, const std::string& source, ProgressLog& log) {
+    return RunConversion(picture, source, picture.Height() - 1, picture.Width() - 1, log.Receiver());
+}
+
+TEST(RunConversion, WritesSlotsRowsFromTheTopReplacingAnOldFile) {
+    TempDir dir;
+    const std::string source = dir.File("cot.bmp");
+    WriteBytes(source + ".baf", std::vector<std::uint8_t>(100, 0xEE));
+    PixelBuffer picture(2, 2);
+    picture.Row(0)[0] = kBlack;
+    picture.Row(0)[1] = kWhite;
+    picture.Row(1)[0] = kDarkRed;
+    picture.Row(1)[1] = kDarkBlue | 0xFF000000u;
+    ProgressLog log;
+
+    EXPECT_EQ(Convert(picture, source, log), ConversionOutcome::Completed());
+
+    EXPECT_EQ(ReadBytes(dir.File("cot.bmp.baf")), (std::vector<std::uint8_t>{0, 66, 1, 4}));
+    EXPECT_EQ(log.values, (std::vector<int>{0, 100, 0}));
+}
+
+TEST(RunConversion, ReportsProgressBeforeEachRow) {
+    struct Case {
+        int rows;
+        std::vector<int> expected;  // every value reported, the closing 0 included
+    };
+    const Case cases[] = {
+        {9, {0, 12, 25, 38, 50, 62, 75, 88, 100, 0}},
+        {3, {0, 50, 100, 0}},
+        {2, {0, 100, 0}},
+        {1, {0, 0}},
+        {0, {0}},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        PixelBuffer picture = Filled(3, c.rows, kWhite);
+        ProgressLog log;
+        EXPECT_EQ(Convert(picture, dir.File("p.bmp"), log), ConversionOutcome::Completed()) << c.rows;
+        EXPECT_EQ(log.values, c.expected) << c.rows << " rows";
+        EXPECT_EQ(ReadBytes(dir.File("p.bmp.baf")), std::vector<std::uint8_t>(3 * c.rows, 66)) << c.rows;
+    }
+}
+
+TEST(RunConversion, ProgressIsRoundedInExtendedPrecision) {
+    // Exact arithmetic would give 30 for 59/200 (29.5); double precision would
+    // give 57 for 23/40 (57.49999...).
+    EXPECT_EQ(ProgressAtRow(59, 200), 29);
+    EXPECT_EQ(ProgressAtRow(23, 40), 58);
+
+    TempDir dir;
+    PixelBuffer picture = Filled(1, 201, kBlack);
+    ProgressLog log;
+    Convert(picture, dir.File("tall.bmp"), log);
+    ASSERT_EQ(log.values.size(), 202u);
+    EXPECT_EQ(log.values[59], 29);
+}
+
+// Gives a marked colour on single-pixel reads, to show which read was reported.
+class RereadMarkingPicture final : public Picture {
+public:
+    explicit RereadMarkingPicture(PixelBuffer pixels) : pixels_(std::move(pixels)) {}
+    int Width() const override { return pixels_.Width(); }
+    int Height() const override { return pixels_.Height(); }
+    void ReadRow(int y, std::span<Colour> row) override { pixels_.ReadRow(y, row); }
+    Colour Pixel(int x, int y) override {
+        ++pixelReads;
+        return pixels_.Pixel(x, y) | 0x5A000000u;
+    }
+    int pixelReads = 0;
+
+private:
+    PixelBuffer pixels_;
+};
+
+TEST(RunConversion, StopsAtTheFirstColourNotInThePaletteAndLeavesNoFile) {
+    for (const bool bafExisted : {false, true}) {
+        TempDir dir;
+        const std::string source = dir.File("bad.bmp");
+        if (bafExisted) WriteBytes(source + ".baf", {1, 2, 3});
+        PixelBuffer pixels = Filled(8, 4, kWhite);
+        pixels.Row(2)[5] = kOffPalette;
+        pixels.Row(3)[0] = MakeColour(1, 2, 3);  // later bad pixels are never reported
+        RereadMarkingPicture picture(std::move(pixels));
+        ProgressLog log;
+
+        const ConversionOutcome outcome = Convert(picture, source, log);
+
+        EXPECT_EQ(outcome, ConversionOutcome::InvalidColour(5, 2, kOffPalette | 0x5A000000u));
+        EXPECT_EQ(picture.pixelReads, 1);
+        EXPECT_TRUE(dir.Listing().empty()) << "a .baf was left behind";
+        EXPECT_EQ(log.values, (std::vector<int>{0, 33, 67, 0}));
+    }
+}
+
+class NotABitmap final : public Picture {
+public:
+    int Width() const override { return 4; }
+    int Height() const override { return 4; }
+    void ReadRow(int, std::span<Colour>) override { throw PictureError(kNotABitmapMessage); }
+    Colour Pixel(int, int) override { throw PictureError(kNotABitmapMessage); }
+};
+
+TEST(RunConversion, APictureWithoutPixelsFailsAndLeavesNoFile) {
+    TempDir dir;
+    NotABitmap picture;
+    ProgressLog log;
+    try {
+        Convert(picture, dir.File("icon.ico"), log);
+        FAIL() << "no error";
+    } catch (const PictureError& error) {
+        EXPECT_STREQ(error.what(), "Can only modify an image if it contains a bitmap");
+    }
+    EXPECT_TRUE(dir.Listing().empty());
+    EXPECT_EQ(log.values, (std::vector<int>{0, 0}));
+}
+
+TEST(RunConversion, AFileThatCannotBeCreatedChangesNothing) {
+    TempDir dir;
+    WriteBytes(dir.File("plain"), {1});
+    std::filesystem::create_directory(dir.File("folder.bmp.baf"));
+    struct Case {
+        std::string source;
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {dir.File("missing/p.bmp"), 2, "File not found"},
+        {dir.File("plain/p.bmp"), 3, "Invalid filename"},
+        {dir.File("folder.bmp"), 5, "File access denied"},
+    };
+    for (const auto& c : cases) {
+        PixelBuffer picture = Filled(2, 2, kBlack);
+        ProgressLog log;
+        try {
+            Convert(picture, c.source, log);
+            ADD_FAILURE() << "no error for " << c.source;
+        } catch (const IoError& error) {
+            EXPECT_EQ(error.Code(), c.code) << c.source;
+            EXPECT_STREQ(error.what(), c.text);
+        }
+        EXPECT_TRUE(log.values.empty()) << c.source;
+    }
+    EXPECT_EQ(dir.Listing(), (std::vector<std::string>{"folder.bmp.baf", "plain"}));
+}
+
+// Runs `body` in a child process and returns its exit status; the body's own
+// checks are turned into that status so the parent can report them.
+template <typename Body>
+int InChild(Body body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST(RunConversion, AWriteFailingPartwayLeavesNoFile) {
+    TempDir dir;
+    const std::string source = dir.File("big.bmp");
+    const int status = InChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1536 * 1024, 1536 * 1024};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+        PixelBuffer picture = Filled(1024, 4096, kWhite);
+        ProgressLog log;
+        try {
+            Convert(picture, source, log);
+            return 11;
+        } catch (const IoError& error) {
+            if (error.Code() != 101 || std::string(error.what()) != "Disk full") return 12;
+        }
+        return log.values.back() == 0 ? 0 : 13;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(dir.Listing().empty());
+}
+
+TEST(RunConversion, AFolderWithoutWriteRightsIsRefused) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("locked"));
+    std::filesystem::permissions(dir.File("locked"), std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::owner_exec |
+                                                         std::filesystem::perms::others_read |
+                                                         std::filesystem::perms::others_exec);
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    const std::string source = dir.File("locked/p.bmp");
+    // Root ignores folder rights: drop to nobody in a child first.
+    const int status = InChild([&] {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 10;
+        PixelBuffer picture = Filled(2, 2, kBlack);
+        ProgressLog log;
+        try {
+            Convert(picture, source, log);
+            return 11;
+        } catch (const IoError& error) {
+            if (error.Code() != 5 || std::string(error.what()) != "File access denied") return 12;
+        }
+        return log.values.empty() ? 0 : 13;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("locked")));
+}
+
+}  // namespace
+}  // namespace tintwell
