@@ -1,6 +1,7 @@
 #include "bitmap/bitmap_reader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,8 +135,26 @@ void ForEachStoredRow(const BitmapFile& file, const BitmapLayout& layout, Visit&
     }
 }
 
-PixelBuffer DecodeRleWhole(const BitmapLayout& layout, ByteSource& source) {
+// A whole picture is written once, front to back, into fresh memory, where
+// each first touch of a 4 KB page costs a fault: tens of thousands for a large
+// picture, slower than decoding it. Asking for huge pages (a hint the kernel
+// may ignore) cuts that to one fault per 2 MB.
+PixelBuffer NewPicture(const BitmapLayout& layout) {
     PixelBuffer pixels(layout.width, layout.height);
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(pixels.Data());
+    const std::uintptr_t end = start + static_cast<std::uintptr_t>(layout.width) * layout.height * sizeof(Colour);
+    const std::uintptr_t alignedStart = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t alignedEnd = end & ~(kHugePage - 1);
+    if (alignedEnd > alignedStart)
+        ::madvise(reinterpret_cast<void*>(alignedStart), alignedEnd - alignedStart, MADV_HUGEPAGE);
+#endif
+    return pixels;
+}
+
+PixelBuffer DecodeRleWhole(const BitmapLayout& layout, ByteSource& source) {
+    PixelBuffer pixels = NewPicture(layout);
     DecodeRle(layout, source, pixels);
     return pixels;
 }
@@ -157,7 +176,7 @@ PixelBuffer ReadBitmapFile(const std::string& path) {
         return DecodeRleWhole(layout, source);
     }
     const RowDecoder decoder(layout);
-    PixelBuffer pixels(layout.width, layout.height);
+    PixelBuffer pixels = NewPicture(layout);
     ForEachStoredRow(file, layout,
                      [&](const std::uint8_t* bytes, std::uint64_t row, std::uint64_t x, std::uint64_t n) {
                          decoder.Decode(bytes, n, pixels.Row(DisplayRow(layout, row)) + x);
@@ -174,7 +193,7 @@ PixelBuffer DecodeBitmap(std::span<const std::uint8_t> fileBytes) {
         return DecodeRleWhole(layout, source);
     }
     const RowDecoder decoder(layout);
-    PixelBuffer pixels(layout.width, layout.height);
+    PixelBuffer pixels = NewPicture(layout);
     for (std::uint64_t row = 0; row < static_cast<std::uint64_t>(layout.height); ++row)
         decoder.Decode(data.data() + row * layout.stride, layout.width, pixels.Row(DisplayRow(layout, row)));
     return pixels;
