@@ -16,7 +16,15 @@
 namespace tintwell {
 namespace {
 
-const std::string kSuite = std::string(TINTWELL_TEST_DATA) + "/bmpsuite/";
+// The suite is shared test data kept beside the project, not in it.
+const std::string kSuite = std::string(TINTWELL_BMPSUITE_DIR) + "/";
+
+class BmpSuite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::is_directory(kSuite)) GTEST_SKIP() << "the BMP Suite is not at " << kSuite;
+    }
+};
 
 std::vector<std::uint8_t> SuiteFile(const std::string& name) {
     const std::string path = kSuite + name;
@@ -37,7 +45,7 @@ std::vector<std::string> FilesIn(const std::string& folder) {
     return names;
 }
 
-TEST(BmpSuite, DecodesEveryGoodFileAlikeEveryWay) {
+TEST_F(BmpSuite, DecodesEveryGoodFileAlikeEveryWay) {
     const auto names = FilesIn("g");
     ASSERT_EQ(names.size(), 23u);
     for (const std::string& name : names) {
@@ -46,7 +54,7 @@ TEST(BmpSuite, DecodesEveryGoodFileAlikeEveryWay) {
     }
 }
 
-TEST(BmpSuite, RefusesBadFilesOrReadsThemSafely) {
+TEST_F(BmpSuite, RefusesBadFilesOrReadsThemSafely) {
     // Files whose faults lie in fields the pixels do not depend on decode.
     const std::vector<std::pair<std::string, std::string>> expected{
         {"b/badbitcount.bmp", "unsupported bit depth 30000"},
@@ -73,7 +81,7 @@ TEST(BmpSuite, RefusesBadFilesOrReadsThemSafely) {
     }
 }
 
-TEST(BmpSuite, ReadsQuestionableFilesOrRefusesWhatItDoesNotSupport) {
+TEST_F(BmpSuite, ReadsQuestionableFilesOrRefusesWhatItDoesNotSupport) {
     const std::vector<std::pair<std::string, std::string>> refused{
         {"q/pal8os2v2-16.bmp", "unknown header size 16"},
         {"q/pal8os2v2.bmp", "unknown header size 64"},
@@ -93,7 +101,7 @@ TEST(BmpSuite, ReadsQuestionableFilesOrRefusesWhatItDoesNotSupport) {
 }
 
 // The same picture stored every way decodes to the same pixels.
-TEST(BmpSuite, DecodesEveryStorageOfAPictureAlike) {
+TEST_F(BmpSuite, DecodesEveryStorageOfAPictureAlike) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> families{
         {"g/pal8.bmp",
          {"g/pal8-0.bmp", "g/pal8os2.bmp", "g/pal8rle.bmp", "g/pal8topdown.bmp", "g/pal8v4.bmp", "g/pal8v5.bmp",
@@ -114,7 +122,7 @@ TEST(BmpSuite, DecodesEveryStorageOfAPictureAlike) {
     }
 }
 
-TEST(BmpSuite, GivesTheColoursThePictureWasDrawnIn) {
+TEST_F(BmpSuite, GivesTheColoursThePictureWasDrawnIn) {
     const Colour white = MakeColour(255, 255, 255);
     const Colour black = MakeColour(0, 0, 0);
     struct Case {
@@ -150,7 +158,7 @@ TEST(BmpSuite, GivesTheColoursThePictureWasDrawnIn) {
 
 // The 16-bit files' colour columns were made from the 24-bit picture's top 5
 // (green: 6) bits, so widening them must give those bits repeated.
-TEST(BmpSuite, WidensSixteenBitColumnsToTheTwentyFourBitPicture) {
+TEST_F(BmpSuite, WidensSixteenBitColumnsToTheTwentyFourBitPicture) {
     const auto widen = [](std::uint32_t value, int bits) {
         const std::uint32_t top = value >> (8 - bits);
         return (top << (8 - bits)) | (top >> (2 * bits - 8));
@@ -170,7 +178,7 @@ TEST(BmpSuite, WidensSixteenBitColumnsToTheTwentyFourBitPicture) {
 
 // These RLE files skip some pixels with deltas; the skipped ones take colour
 // table entry 0, the rest are the picture's own.
-TEST(BmpSuite, FillsPixelsAnRleDeltaSkipsWithTheFirstTableColour) {
+TEST_F(BmpSuite, FillsPixelsAnRleDeltaSkipsWithTheFirstTableColour) {
     for (const auto& [name, reference] : std::vector<std::pair<std::string, std::string>>{
              {"q/pal8rletrns.bmp", "g/pal8.bmp"}, {"q/pal4rletrns.bmp", "g/pal4.bmp"}}) {
         SCOPED_TRACE(name);
