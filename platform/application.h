@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+namespace tintwell {
+
+// The application object. A handler that throws does not bring the program
+// down: the error is shown in the standard error report and the event loop
+// carries on, as if the handler had returned.
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// The title the program goes by where it sets none of its own: the program
+// file's name without its folder, cut at its first full stop, every letter
+// after the first in lower case ("/opt/TINTWELL.EXE" gives "Tintwell").
+QString ApplicationTitle(const QString& programPath);
+
+// An error's text as the report shows it: a full stop is added unless the text
+// is empty or already ends in a character whose code is at most the full
+// stop's (".", ",", "-", a space, ...).
+QString ErrorReportText(const QString& message);
+
+// The standard error report: a stop icon, one OK button, the application's
+// title as caption. Returns when the user has pressed OK.
+void ShowErrorReport(const QString& message);
+
+}  // namespace tintwell
