@@ -22,10 +22,8 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     // the last place a handler's error can be caught.
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception& error) {
-        ShowErrorReport(QString::fromUtf8(error.what()));
     } catch (...) {
-        ShowErrorReport(QString::fromUtf8(kUnknownErrorText));
+        ReportCurrentError();
     }
     return false;
 }
@@ -45,6 +43,16 @@ QString ErrorReportText(const QString& message) {
 
 void ShowErrorReport(const QString& message) {
     ShowStopMessage(ApplicationTitle(QCoreApplication::applicationFilePath()), ErrorReportText(message));
+}
+
+void ReportCurrentError() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        ShowErrorReport(QString::fromUtf8(error.what()));
+    } catch (...) {
+        ShowErrorReport(QString::fromUtf8(kUnknownErrorText));
+    }
 }
 
 }  // namespace tintwell

@@ -5,9 +5,11 @@
 
 namespace tintwell {
 
-// The application object. A handler that throws does not bring the program
-// down: the error is shown in the standard error report and the event loop
-// carries on, as if the handler had returned.
+// The application object. An error that reaches the event loop does not bring
+// the program down: it is shown in the standard error report and the loop
+// carries on, as if the event had been handled. This is the last net only:
+// Qt's own event and signal delivery is built without exception support, so
+// a handler that can fail reports its errors itself (ReportingErrors).
 class Application : public QApplication {
     Q_OBJECT
 public:
@@ -29,5 +31,20 @@ QString ErrorReportText(const QString& message);
 // The standard error report: a stop icon, one OK button, the application's
 // title as caption. Returns when the user has pressed OK.
 void ShowErrorReport(const QString& message);
+
+// The standard error report for the exception being handled; call it only
+// from a catch block.
+void ReportCurrentError();
+
+// Runs a handler's work and sends whatever it throws to the standard error
+// report, at the handler's edge, so that no exception unwinds through Qt.
+template <typename Work>
+void ReportingErrors(Work&& work) {
+    try {
+        work();
+    } catch (...) {
+        ReportCurrentError();
+    }
+}
 
 }  // namespace tintwell

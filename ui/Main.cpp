@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "conversion/conversion_run.h"
+#include "platform/application.h"
 #include "platform/message_dialog.h"
 #include "platform/qt_colour.h"
 #include "platform/window_position.h"
@@ -71,6 +72,12 @@ void TfmMain::About1Click() {
 }
 
 void TfmMain::btConvertClick() {
+    // A failed run is reported here: an exception must not unwind through the
+    // button's signal, which Qt delivers without exception support.
+    ReportingErrors([this] { Convert(); });
+}
+
+void TfmMain::Convert() {
     HeldPicture& picture = imgInput->Picture();
     // After a failed Open the box may still hold the earlier picture, but the
     // name is gone: both must be there.
@@ -82,8 +89,8 @@ void TfmMain::btConvertClick() {
     btConvert->setEnabled(false);
     ConversionOutcome outcome;
     {
-        // An error leaves through here to the application's error report,
-        // with the button back on; the run itself has set the bar to 0.
+        // An error leaves through here to the standard error report, with
+        // the button back on; the run itself has set the bar to 0.
         const EnableOnExit enableConvert(*btConvert);
         outcome = RunConversion(picture, sourcePath, lastRow, lastColumn, [this](int position) {
             ProgressBar->setValue(position);

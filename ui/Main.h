@@ -38,6 +38,7 @@ private slots:
 
 private:
     void FormCreate();
+    void Convert();
 
     ProgramForms& forms_;
 
