@@ -1,0 +1,166 @@
+#!/usr/bin/env python3
+"""Draws Tintwell's pictures: the window icon in several sizes (PNG) and the
+About box's 90 x 90 picture (an 8-bit BMP whose colour table is the Babyz
+palette, so that Tintwell itself can convert it).
+
+The pictures are kept in the repository; run this only to change them:
+    python3 resources/make_pictures.py
+Needs nothing beyond Python 3's standard library.
+"""
+
+import colorsys
+import math
+import pathlib
+import re
+import struct
+import zlib
+
+HERE = pathlib.Path(__file__).resolve().parent
+PALETTE_HEADER = HERE.parent / "conversion" / "palette.h"
+SUPERSAMPLE = 4
+
+
+def babyz_palette():
+    """The 256 palette colours as (red, green, blue), read from the code."""
+    text = PALETTE_HEADER.read_text()
+    table = text[text.index("BabyzPalette = {"):]
+    table = table[: table.index("};")]
+    keys = [int(k, 16) for k in re.findall(r"0x([0-9A-Fa-f]{8})", table)]
+    assert len(keys) == 256, len(keys)
+    return [((k >> 16) & 0xFF, (k >> 8) & 0xFF, k & 0xFF) for k in keys]
+
+
+def drop_coverage(x, y, cx, cy, r):
+    """Whether (x, y) lies in a teardrop whose round end is centred on (cx, cy)
+    with radius r and whose tip points up."""
+    dx, dy = x - cx, y - cy
+    if dx * dx + dy * dy <= r * r:
+        return True
+    tip = 2.1 * r
+    if dy >= 0 or dy < -tip:
+        return False
+    # The sides are tangents from the tip to the circle.
+    alpha = math.acos(r / tip)
+    tangent_y = -r * math.cos(alpha)
+    if dy > tangent_y:
+        return False
+    half = r * math.sin(alpha) * (dy + tip) / (tangent_y + tip)
+    return abs(dx) <= half
+
+
+def drop_colour(x, y, cx, cy, r):
+    """The drop's colour at (x, y): hues swirling round its middle, a white
+    gleam on the upper left, and a darker rim."""
+    dx, dy = x - cx, y - cy
+    hue = (math.atan2(dy, dx) / (2 * math.pi) + 1.0) % 1.0
+    dist = math.hypot(dx, dy) / r
+    red, green, blue = colorsys.hsv_to_rgb(hue, min(1.0, 0.35 + 0.65 * dist), 1.0)
+    gx, gy = cx - 0.38 * r, cy - 0.35 * r
+    gleam = max(0.0, 1.0 - math.hypot((x - gx) / (0.28 * r), (y - gy) / (0.18 * r)))
+    mix = lambda c: c + (1.0 - c) * gleam
+    return tuple(int(round(255 * mix(c))) for c in (red, green, blue))
+
+
+def draw_drop(size, cx, cy, r, outline):
+    """RGBA pixels, row by row, of a drop on a transparent square."""
+    rows = []
+    n = SUPERSAMPLE
+    for py in range(size):
+        row = []
+        for px in range(size):
+            acc = [0, 0, 0, 0]
+            for sy in range(n):
+                for sx in range(n):
+                    x, y = px + (sx + 0.5) / n, py + (sy + 0.5) / n
+                    if drop_coverage(x, y, cx, cy, r):
+                        inner = drop_coverage(x, y, cx, cy + outline * 0.3, r - outline)
+                        rgb = drop_colour(x, y, cx, cy, r) if inner else (40, 33, 66)
+                        acc[0] += rgb[0]
+                        acc[1] += rgb[1]
+                        acc[2] += rgb[2]
+                        acc[3] += 255
+            hits = acc[3] // 255
+            if hits:
+                row.append((acc[0] // hits, acc[1] // hits, acc[2] // hits, acc[3] // (n * n)))
+            else:
+                row.append((0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
+def write_png(path, rows):
+    height, width = len(rows), len(rows[0])
+    raw = b"".join(b"\0" + bytes(v for pixel in row for v in pixel) for row in rows)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9))
+    png += chunk(b"IEND", b"")
+    path.write_bytes(png)
+
+
+def icon(size):
+    return draw_drop(size, size / 2, size * 0.64, size * 0.28, max(1.0, size / 20))
+
+
+def about_picture(palette):
+    """Palette slots, rows from the top: every Babyz colour in a 16 x 16
+    mosaic with the drop over it, each pixel the nearest palette colour."""
+    size = 90
+    cell, margin = 5, 5
+    slots = [[0] * size for _ in range(size)]
+    for y in range(size):
+        for x in range(size):
+            cx, cy = (x - margin) // cell, (y - margin) // cell
+            if 0 <= cx < 16 and 0 <= cy < 16:
+                slots[y][x] = cy * 16 + cx
+            else:
+                slots[y][x] = palette.index((255, 255, 255))
+    # A soft shadow first, then the drop.
+    shadow = draw_drop(size, size / 2 + 3, size * 0.64 + 3, size * 0.27, 2.5)
+    drop = draw_drop(size, size / 2, size * 0.64, size * 0.27, 2.5)
+    nearest_cache = {}
+
+    def nearest(rgb):
+        if rgb not in nearest_cache:
+            nearest_cache[rgb] = min(
+                range(256), key=lambda s: sum((a - b) ** 2 for a, b in zip(palette[s], rgb))
+            )
+        return nearest_cache[rgb]
+
+    for y in range(size):
+        for x in range(size):
+            under = palette[slots[y][x]]
+            a = shadow[y][x][3] / 255 * 0.55
+            under = tuple(int(round(c * (1 - a))) for c in under)
+            red, green, blue, alpha = drop[y][x]
+            a = alpha / 255
+            rgb = tuple(int(round(d * a + u * (1 - a))) for d, u in zip((red, green, blue), under))
+            slots[y][x] = nearest(rgb)
+    return slots
+
+
+def write_bmp8(path, slots, palette):
+    height, width = len(slots), len(slots[0])
+    stride = (width + 3) & ~3
+    pixels = b"".join(bytes(row) + b"\0" * (stride - width) for row in reversed(slots))
+    table = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
+    offset = 14 + 40 + len(table)
+    header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, len(pixels), 3780, 3780, 256, 0)
+    path.write_bytes(header + info + table + pixels)
+
+
+def main():
+    palette = babyz_palette()
+    for size in (16, 32, 48, 64):
+        write_png(HERE / f"tintwell-{size}.png", icon(size))
+    write_bmp8(HERE / "about.bmp", about_picture(palette), palette)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,110 @@
+#include "ui/Main.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <string>
+#include <utility>
+
+#include "conversion/conversion_run.h"
+#include "platform/application.h"
+#include "platform/message_dialog.h"
+#include "platform/qt_colour.h"
+#include "platform/window_position.h"
+#include "ui/About.h"
+#include "ui/ColourError.h"
+#include "ui/program_forms.h"
+
+namespace tintwell {
+
+namespace {
+
+// Turns a control back on however the scope is left, an error included.
+class EnableOnExit {
+public:
+    explicit EnableOnExit(QWidget& widget) : widget_(widget) {}
+    ~EnableOnExit() { widget_.setEnabled(true); }
+    EnableOnExit(const EnableOnExit&) = delete;
+    EnableOnExit& operator=(const EnableOnExit&) = delete;
+
+private:
+    QWidget& widget_;
+};
+
+}  // namespace
+
+TfmMain::TfmMain(ProgramForms& forms) : forms_(forms) {
+    setupUi(this);
+    // A file dialog is a window of its own, which a Designer form cannot hold
+    // as a part; it is made here with the settings the form would carry.
+    OpenDialog1 = new OpenDialog(this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1->setWindowTitle(QStringLiteral("Select Bitmap"));
+    OpenDialog1->setNameFilters({QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("All files (*.*)")});
+    OpenDialog1->setDefaultSuffix(QStringLiteral("bmp"));
+    FormCreate();
+    CentreAtNextShowing(*this);
+}
+
+void TfmMain::FormCreate() { OpenDialog1->SetFileName(QString()); }
+
+void TfmMain::AcceptOpenedPicture(HeldPicture picture, const QString& path) {
+    OpenDialog1->SetFileName(path);
+    loadedFileName = path;
+    imgInput->SetPicture(std::move(picture));
+    lastRow = imgInput->Picture().Height() - 1;
+    lastColumn = imgInput->Picture().Width() - 1;
+    lblHeight->setText(QString::number(lastRow + 1));
+    lblWidth->setText(QString::number(lastColumn + 1));
+    imgInput->setVisible(true);
+}
+
+void TfmMain::Exit1Click() { QCoreApplication::quit(); }
+
+void TfmMain::Open1Click() {
+    // Choosing and loading a bitmap arrives with the picture loader.
+}
+
+void TfmMain::About1Click() {
+    // Centred again at every showing, wherever the user left it last time.
+    TAboutBox& about = forms_.AboutBox();
+    CentreAtNextShowing(about);
+    about.exec();
+}
+
+void TfmMain::btConvertClick() {
+    // A failed run is reported here: an exception must not unwind through the
+    // button's signal, which Qt delivers without exception support.
+    ReportingErrors([this] { Convert(); });
+}
+
+void TfmMain::Convert() {
+    HeldPicture& picture = imgInput->Picture();
+    // After a failed Open the box may still hold the earlier picture, but the
+    // name is gone: both must be there.
+    if ((picture.Width() == 0 && picture.Height() == 0) || loadedFileName.isEmpty()) {
+        ShowErrorMessage(QStringLiteral("No Bitmap Loaded"));
+        return;
+    }
+    const std::string sourcePath = QFile::encodeName(OpenDialog1->FileName()).toStdString();
+    btConvert->setEnabled(false);
+    ConversionOutcome outcome;
+    {
+        // An error leaves through here to the standard error report, with
+        // the button back on; the run itself has set the bar to 0.
+        const EnableOnExit enableConvert(*btConvert);
+        outcome = RunConversion(picture, sourcePath, lastRow, lastColumn, [this](int position) {
+            ProgressBar->setValue(position);
+            // The run keeps the event loop waiting: paint now or not at all.
+            ProgressBar->repaint();
+        });
+    }
+    if (outcome.kind == ConversionOutcome::Kind::InvalidColour) {
+        TfmColourError& colourError = forms_.fmColourError();
+        colourError.lblErrorXPos->setText(QStringLiteral("X Position : %1").arg(outcome.x));
+        colourError.lblErrorYPos->setText(QStringLiteral("Y Position : %1").arg(outcome.y));
+        SetBackgroundColour(*colourError.pnlSampleColour, outcome.colour);
+        colourError.exec();
+    }
+}
+
+}  // namespace tintwell
