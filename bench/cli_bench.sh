@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# tintwell-cli convert against the floor (reading the picture and writing as
+# many bytes as the .baf with standard tools) and against Pillow + numpy, all
+# measured in this run. Usage: bench/cli_bench.sh [path/to/tintwell-cli]
+# Needs python3-pil, python3-numpy and /usr/bin/time (Debian's "time").
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+cli=${1:-$here/../build/cli/tintwell-cli}
+[[ -x $cli ]] || { echo "no tintwell-cli at $cli: build it first" >&2; exit 1; }
+[[ -x /usr/bin/time ]] || { echo "/usr/bin/time is missing: apt-get install time" >&2; exit 1; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/tintwell-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+python3 "$here/cli_bench.py" "$cli" "$work" "$here/../conversion/palette.h"
