@@ -1,0 +1,246 @@
+#include "bitmap/bitmap_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "bitmap/bitmap_format.h"
+#include "conversion/io_error.h"
+
+namespace tintwell {
+
+namespace bitmap_detail {
+
+// Rows are read in bands of about this many bytes: big enough for few system
+// calls, small enough that streaming stays at a few MB.
+constexpr std::uint64_t kBandBytes = std::uint64_t{1} << 20;
+
+class BitmapFile {
+public:
+    explicit BitmapFile(const std::string& path) {
+        // Non-blocking so that a FIFO cannot stall the open; regular files ignore it.
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd_ < 0) throw IoErrorFromErrno(errno);
+        struct stat status {};
+        if (::fstat(fd_, &status) != 0) Fail(errno);
+        if (S_ISDIR(status.st_mode)) Fail(EISDIR);
+        if (!S_ISREG(status.st_mode)) Fail(EACCES);
+        size_ = static_cast<std::uint64_t>(status.st_size);
+    }
+    ~BitmapFile() { ::close(fd_); }
+    BitmapFile(const BitmapFile&) = delete;
+    BitmapFile& operator=(const BitmapFile&) = delete;
+
+    std::uint64_t Size() const { return size_; }
+
+    // Up to bytes.size() bytes from offset; fewer only at the end of the file.
+    std::size_t ReadSome(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t got = ::pread(fd_, bytes.data() + done, bytes.size() - done,
+                                        static_cast<off_t>(offset + done));
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                throw IoErrorFromErrno(errno);
+            }
+            if (got == 0) break;
+            done += static_cast<std::size_t>(got);
+        }
+        return done;
+    }
+
+    // The file was checked to be long enough; it can still shrink while being read.
+    void ReadExactly(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
+        if (ReadSome(offset, bytes) != bytes.size()) throw BitmapError("truncated pixel data");
+    }
+
+private:
+    [[noreturn]] void Fail(int error) {
+        ::close(fd_);
+        throw IoErrorFromErrno(error);
+    }
+
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
+
+namespace {
+
+class FileSource final : public ByteSource {
+public:
+    FileSource(const BitmapFile& file, std::uint64_t offset) : file_(file), offset_(offset), buffer_(64 * 1024) {}
+
+private:
+    bool Refill() override {
+        const std::size_t got = file_.ReadSome(offset_, buffer_);
+        offset_ += got;
+        pos_ = buffer_.data();
+        end_ = buffer_.data() + got;
+        return got > 0;
+    }
+
+    const BitmapFile& file_;
+    std::uint64_t offset_;
+    std::vector<std::uint8_t> buffer_;
+};
+
+BitmapLayout ReadLayout(const BitmapFile& file) {
+    std::vector<std::uint8_t> head(std::min<std::uint64_t>(file.Size(), kMaxHeaderBytes));
+    file.ReadExactly(0, head);
+    return ParseHeaders(head, file.Size());
+}
+
+// Decodes the first count pixels of a stored row too long for one band, a
+// chunk at a time; chunks start on whole bytes because they hold a multiple of 8 pixels.
+void ReadLongRow(const BitmapFile& file, const BitmapLayout& layout, const RowDecoder& decoder,
+                 std::uint64_t storedRow, std::uint64_t count, Colour* out, std::vector<std::uint8_t>& buffer) {
+    const std::uint64_t bits = layout.bitsPerPixel;
+    const std::uint64_t chunkPixels = kBandBytes * 8 / bits / 8 * 8;
+    buffer.resize(kBandBytes);
+    const std::uint64_t rowStart = layout.dataOffset + storedRow * layout.stride;
+    for (std::uint64_t x = 0; x < count; x += chunkPixels) {
+        const std::uint64_t n = std::min(chunkPixels, count - x);
+        const std::uint64_t bytes = (n * bits + 7) / 8;
+        file.ReadExactly(rowStart + x * bits / 8, {buffer.data(), bytes});
+        decoder.Decode(buffer.data(), n, out + x);
+    }
+}
+
+PixelBuffer DecodeRleWhole(const BitmapLayout& layout, ByteSource& source) {
+    PixelBuffer pixels(layout.width, layout.height);
+    DecodeRle(layout, source, pixels);
+    return pixels;
+}
+
+int DisplayRow(const BitmapLayout& layout, std::uint64_t storedRow) {
+    return static_cast<int>(layout.topDown ? storedRow : layout.height - 1 - storedRow);
+}
+
+}  // namespace
+}  // namespace bitmap_detail
+
+using namespace bitmap_detail;
+
+PixelBuffer ReadBitmapFile(const std::string& path) {
+    const BitmapFile file(path);
+    const BitmapLayout layout = ReadLayout(file);
+    if (layout.IsRle()) {
+        FileSource source(file, layout.dataOffset);
+        return DecodeRleWhole(layout, source);
+    }
+    const RowDecoder decoder(layout);
+    PixelBuffer pixels(layout.width, layout.height);
+    std::vector<std::uint8_t> buffer;
+    const std::uint64_t height = layout.height;
+    if (layout.stride > kBandBytes) {
+        for (std::uint64_t row = 0; row < height; ++row)
+            ReadLongRow(file, layout, decoder, row, layout.width, pixels.Row(DisplayRow(layout, row)), buffer);
+        return pixels;
+    }
+    // Stored order, bottom row first in most files: the file is read front to back.
+    const std::uint64_t rowsPerBand = kBandBytes / layout.stride;
+    buffer.resize(std::min(rowsPerBand * layout.stride, layout.PixelDataBytes()));
+    for (std::uint64_t first = 0; first < height; first += rowsPerBand) {
+        const std::uint64_t rows = std::min(rowsPerBand, height - first);
+        file.ReadExactly(layout.dataOffset + first * layout.stride,
+                         {buffer.data(), (rows - 1) * layout.stride + layout.rowBytes});
+        for (std::uint64_t i = 0; i < rows; ++i)
+            decoder.Decode(buffer.data() + i * layout.stride, layout.width, pixels.Row(DisplayRow(layout, first + i)));
+    }
+    return pixels;
+}
+
+PixelBuffer DecodeBitmap(std::span<const std::uint8_t> fileBytes) {
+    const BitmapLayout layout = ParseHeaders(fileBytes.first(std::min(fileBytes.size(), kMaxHeaderBytes)),
+                                             fileBytes.size());
+    const auto data = fileBytes.subspan(layout.dataOffset);
+    if (layout.IsRle()) {
+        MemorySource source(data);
+        return DecodeRleWhole(layout, source);
+    }
+    const RowDecoder decoder(layout);
+    PixelBuffer pixels(layout.width, layout.height);
+    for (std::uint64_t row = 0; row < static_cast<std::uint64_t>(layout.height); ++row)
+        decoder.Decode(data.data() + row * layout.stride, layout.width, pixels.Row(DisplayRow(layout, row)));
+    return pixels;
+}
+
+StreamedBitmap::StreamedBitmap(const std::string& path) {
+    file_ = std::make_unique<BitmapFile>(path);
+    layout_ = std::make_unique<BitmapLayout>(ReadLayout(*file_));
+    if (layout_->IsRle()) {
+        FileSource source(*file_, layout_->dataOffset);
+        whole_ = std::make_unique<PixelBuffer>(DecodeRleWhole(*layout_, source));
+        file_.reset();  // everything is in memory now
+        return;
+    }
+    decoder_ = std::make_unique<RowDecoder>(*layout_);
+}
+
+StreamedBitmap::~StreamedBitmap() = default;
+
+int StreamedBitmap::Width() const { return layout_->width; }
+int StreamedBitmap::Height() const { return layout_->height; }
+
+std::size_t StreamedBitmap::BytesHeld() const {
+    std::size_t held = band_.capacity();
+    if (whole_) held += static_cast<std::size_t>(whole_->Width()) * whole_->Height() * sizeof(Colour);
+    return held;
+}
+
+void StreamedBitmap::CheckRow(int y, std::size_t count) const {
+    if (y < 0 || y >= layout_->height || count > static_cast<std::size_t>(layout_->width))
+        throw std::out_of_range("row " + std::to_string(y) + " is outside the picture");
+}
+
+void StreamedBitmap::LoadBand(int y) {
+    const BitmapLayout& layout = *layout_;
+    const int rowsPerBand = static_cast<int>(kBandBytes / layout.stride);
+    // A band starts at y when reading down the picture, ends there when reading up.
+    const int first = y < bandFirst_ ? std::max(0, y - rowsPerBand + 1) : y;
+    const int rows = std::min(rowsPerBand, layout.height - first);
+    const std::uint64_t storedFirst = std::min(layout.StoredRow(first), layout.StoredRow(first + rows - 1));
+    const std::uint64_t bytes = static_cast<std::uint64_t>(rows - 1) * layout.stride + layout.rowBytes;
+    bandRows_ = 0;
+    if (band_.size() < bytes) band_.resize(bytes);
+    file_->ReadExactly(layout.dataOffset + storedFirst * layout.stride, {band_.data(), bytes});
+    bandFirst_ = first;
+    bandRows_ = rows;
+}
+
+const std::uint8_t* StreamedBitmap::StoredRow(int y) {
+    if (y < bandFirst_ || y >= bandFirst_ + bandRows_) LoadBand(y);
+    const BitmapLayout& layout = *layout_;
+    const int last = bandFirst_ + bandRows_ - 1;
+    const std::uint64_t storedFirst = std::min(layout.StoredRow(bandFirst_), layout.StoredRow(last));
+    return band_.data() + (layout.StoredRow(y) - storedFirst) * layout.stride;
+}
+
+void StreamedBitmap::ReadRow(int y, std::span<Colour> row) {
+    CheckRow(y, row.size());
+    if (whole_) return whole_->ReadRow(y, row);
+    if (layout_->stride > kBandBytes) {
+        ReadLongRow(*file_, *layout_, *decoder_, layout_->StoredRow(y), row.size(), row.data(), band_);
+        return;
+    }
+    decoder_->Decode(StoredRow(y), row.size(), row.data());
+}
+
+Colour StreamedBitmap::Pixel(int x, int y) {
+    if (x < 0 || x >= layout_->width || y < 0 || y >= layout_->height)
+        throw std::out_of_range("pixel " + std::to_string(x) + ", " + std::to_string(y) + " is outside the picture");
+    if (whole_) return whole_->Pixel(x, y);
+    if (layout_->stride <= kBandBytes) return decoder_->DecodePixel(StoredRow(y), x);
+    // Only the bytes of the 8 pixels around x, which start on a whole byte.
+    const std::uint64_t bits = layout_->bitsPerPixel;
+    const std::uint64_t groupStart = (static_cast<std::uint64_t>(x) & ~std::uint64_t{7}) * bits / 8;
+    std::uint8_t group[32];
+    const std::uint64_t bytes = std::min<std::uint64_t>(bits, layout_->rowBytes - groupStart);
+    file_->ReadExactly(layout_->dataOffset + layout_->StoredRow(y) * layout_->stride + groupStart, {group, bytes});
+    return decoder_->DecodePixel(group, x % 8);
+}
+
+}  // namespace tintwell

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "conversion/colour.h"
+#include "conversion/picture.h"
+
+namespace tintwell {
+
+// A bitmap file whose content this reader refuses; what() says what was wrong
+// ("truncated pixel data", "unsupported compression 4").
+class BitmapError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The largest picture accepted, in pixels: checked from the header before
+// anything is allocated.
+inline constexpr std::uint64_t kMaxBitmapPixels = std::uint64_t{1} << 28;
+
+// The whole picture, decoded from the file in one pass straight into the
+// buffer. A file that cannot be opened or read raises IoError; anything wrong
+// with its content raises BitmapError.
+PixelBuffer ReadBitmapFile(const std::string& path);
+
+// The same from a file's bytes held in memory.
+PixelBuffer DecodeBitmap(std::span<const std::uint8_t> fileBytes);
+
+namespace bitmap_detail {
+struct BitmapLayout;
+class RowDecoder;
+class BitmapFile;
+}  // namespace bitmap_detail
+
+// A bitmap read from its file on demand, so that memory stays small whatever
+// the picture's size: uncompressed rows are read a band at a time at their
+// offsets in the file. RLE files, which can only be read from the start, are
+// decoded whole when opened.
+class StreamedBitmap final : public Picture {
+public:
+    // Opens the file and checks its headers (and all its pixels, if RLE).
+    explicit StreamedBitmap(const std::string& path);
+    ~StreamedBitmap() override;
+    StreamedBitmap(const StreamedBitmap&) = delete;
+    StreamedBitmap& operator=(const StreamedBitmap&) = delete;
+
+    int Width() const override;
+    int Height() const override;
+    // Fastest when rows are asked for in order from the top.
+    void ReadRow(int y, std::span<Colour> row) override;
+    Colour Pixel(int x, int y) override;
+
+    // Bytes this picture holds beyond the object itself (its band of file
+    // rows, or the whole picture for RLE files).
+    std::size_t BytesHeld() const;
+
+private:
+    void CheckRow(int y, std::size_t count) const;
+    void LoadBand(int y);
+    const std::uint8_t* StoredRow(int y);
+
+    std::unique_ptr<bitmap_detail::BitmapFile> file_;
+    std::unique_ptr<bitmap_detail::BitmapLayout> layout_;
+    std::unique_ptr<bitmap_detail::RowDecoder> decoder_;
+    std::unique_ptr<PixelBuffer> whole_;  // RLE files only
+    std::vector<std::uint8_t> band_;
+    int bandFirst_ = 0;  // display rows [bandFirst_, bandFirst_ + bandRows_) are in band_
+    int bandRows_ = 0;
+};
+
+}  // namespace tintwell
