@@ -17,8 +17,10 @@ keys = np.array([int(k, 16) for k in re.findall(r"0x([0-9A-Fa-f]{8})", body[:bod
 table = np.full(1 << 24, -1, dtype=np.int16)
 table[keys[::-1]] = np.arange(255, -1, -1, dtype=np.int16)
 
-rgb = np.asarray(Image.open(picture).convert("RGB"), dtype=np.uint32)
-slots = table[(rgb[:, :, 0] << 16) | (rgb[:, :, 1] << 8) | rgb[:, :, 2]]
+image = Image.open(picture)
+rgb = np.asarray(image if image.mode == "RGB" else image.convert("RGB"))
+red, green, blue = (rgb[:, :, i].astype(np.uint32) for i in range(3))
+slots = table[(red << 16) | (green << 8) | blue]
 bad = np.argwhere(slots < 0)
 if len(bad):
     y, x = bad[0]
