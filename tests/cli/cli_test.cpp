@@ -101,13 +101,15 @@ TEST(CliConvert, ConvertsEveryGoodPictureOfABatchAndReportsTheRestInArgumentOrde
     WriteBytes(dir.File("short.bmp"), Bytes(whole.begin(), whole.end() - 50));
     WriteBytes(dir.File("notes.txt"), {1, 2, 3});
     WriteBytes(dir.File("cot.ico"), {0, 0, 1, 0});
+    WriteBytes(dir.File("plan.EMF"), {1, 0, 0, 0});
     const std::string expectedErrors = dir.File("bad.bmp") + ": Invalid Babyz colour found at X 5, Y 2: A500A5\n" +
                                        dir.File("short.bmp") + ": " + MessageOfReading(dir.File("short.bmp")) + "\n" +
                                        dir.File("gone.bmp") + ": File not found\n" +
                                        dir.File("notes.txt") + ": Unknown picture file extension (.txt)\n" +
-                                       dir.File("cot.ico") + ": " + kNotABitmapMessage + "\n";
+                                       dir.File("cot.ico") + ": " + kNotABitmapMessage + "\n" +
+                                       dir.File("plan.EMF") + ": Metafiles cannot be read here; only bitmaps convert\n";
     const std::vector<std::string> pictures = {"big.bmp", "bad.bmp",   "a.bmp",   "short.bmp", "gone.bmp",
-                                               "a.bmp",   "notes.txt", "cot.ico", "SHOUT.BMP"};
+                                               "a.bmp",   "notes.txt", "cot.ico", "plan.EMF", "SHOUT.BMP"};
 
     std::vector<std::vector<std::string>> listings;
     std::vector<Bytes> bafs;
@@ -127,7 +129,7 @@ TEST(CliConvert, ConvertsEveryGoodPictureOfABatchAndReportsTheRestInArgumentOrde
         for (const auto& name : {"a.bmp.baf", "big.bmp.baf", "SHOUT.BMP.baf"}) std::filesystem::remove(dir.File(name));
     }
     EXPECT_EQ(listings[0], (std::vector<std::string>{"SHOUT.BMP", "SHOUT.BMP.baf", "a.bmp", "a.bmp.baf", "bad.bmp",
-                                                      "big.bmp", "big.bmp.baf", "cot.ico", "notes.txt", "short.bmp"}));
+                                                      "big.bmp", "big.bmp.baf", "cot.ico", "notes.txt", "plan.EMF", "short.bmp"}));
     EXPECT_EQ(listings[1], listings[0]);
     EXPECT_EQ(bafs[0], (Bytes{0, 66, 1, 4}));
     EXPECT_EQ(bafs[1], bafs[0]);
