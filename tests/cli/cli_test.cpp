@@ -128,8 +128,9 @@ TEST(CliConvert, ConvertsEveryGoodPictureOfABatchAndReportsTheRestInArgumentOrde
         bafs.push_back(ReadBytes(dir.File("SHOUT.BMP.baf")));
         for (const auto& name : {"a.bmp.baf", "big.bmp.baf", "SHOUT.BMP.baf"}) std::filesystem::remove(dir.File(name));
     }
-    EXPECT_EQ(listings[0], (std::vector<std::string>{"SHOUT.BMP", "SHOUT.BMP.baf", "a.bmp", "a.bmp.baf", "bad.bmp",
-                                                      "big.bmp", "big.bmp.baf", "cot.ico", "notes.txt", "plan.EMF", "short.bmp"}));
+    EXPECT_EQ(listings[0],
+              (std::vector<std::string>{"SHOUT.BMP", "SHOUT.BMP.baf", "a.bmp", "a.bmp.baf", "bad.bmp", "big.bmp",
+                                        "big.bmp.baf", "cot.ico", "notes.txt", "plan.EMF", "short.bmp"}));
     EXPECT_EQ(listings[1], listings[0]);
     EXPECT_EQ(bafs[0], (Bytes{0, 66, 1, 4}));
     EXPECT_EQ(bafs[1], bafs[0]);
