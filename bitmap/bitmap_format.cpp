@@ -238,6 +238,25 @@ void RowDecoder::DecodeMasked32(const std::uint8_t* src, std::size_t count, Colo
                            std::uint32_t{src[3]} << 24);
 }
 
+void RowDecoder::CheckIndices(const std::uint8_t* src, std::size_t count) const {
+    if (!NeedsIndexCheck()) return;
+    if (bitsPerPixel_ == 8) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (src[i] >= tableSize_) RefuseIndex(src[i], tableSize_);
+        return;
+    }
+    const int bits = bitsPerPixel_;
+    const std::uint32_t mask = (1u << bits) - 1;
+    const std::size_t perByte = 8 / bits;
+    for (std::size_t i = 0; i < count; ++src) {
+        const std::uint32_t byte = *src;
+        for (std::size_t k = 0; k < perByte && i < count; ++k, ++i) {
+            const std::uint32_t index = byte >> (8 - bits * (k + 1)) & mask;
+            if (index >= tableSize_) RefuseIndex(index, tableSize_);
+        }
+    }
+}
+
 Colour RowDecoder::DecodePixel(const std::uint8_t* row, std::uint64_t x) const {
     if (bitsPerPixel_ < 8) {
         const std::uint64_t bit = x * bitsPerPixel_;

@@ -61,6 +61,11 @@ public:
     // The pixel in column x of a stored row.
     Colour DecodePixel(const std::uint8_t* row, std::uint64_t x) const;
 
+    // Whether some stored index could lie beyond the colour table.
+    bool NeedsIndexCheck() const { return bitsPerPixel_ <= 8 && tableSize_ < (std::size_t{1} << bitsPerPixel_); }
+    // Refuses the pixels Decode would refuse, without decoding them.
+    void CheckIndices(const std::uint8_t* src, std::size_t count) const;
+
 private:
     struct Channel {
         std::uint32_t mask = 0;

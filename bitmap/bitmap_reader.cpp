@@ -1,6 +1,7 @@
 #include "bitmap/bitmap_reader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,22 +96,65 @@ BitmapLayout ReadLayout(const BitmapFile& file) {
 
 // Decodes the first count pixels of a stored row too long for one band, a
 // chunk at a time; chunks start on whole bytes because they hold a multiple of 8 pixels.
-void ReadLongRow(const BitmapFile& file, const BitmapLayout& layout, const RowDecoder& decoder,
-                 std::uint64_t storedRow, std::uint64_t count, Colour* out, std::vector<std::uint8_t>& buffer) {
+template <typename Visit>
+void ReadLongRow(const BitmapFile& file, const BitmapLayout& layout, std::uint64_t storedRow, std::uint64_t count,
+                 std::vector<std::uint8_t>& buffer, Visit&& visit) {
     const std::uint64_t bits = layout.bitsPerPixel;
     const std::uint64_t chunkPixels = kBandBytes * 8 / bits / 8 * 8;
     buffer.resize(kBandBytes);
     const std::uint64_t rowStart = layout.dataOffset + storedRow * layout.stride;
     for (std::uint64_t x = 0; x < count; x += chunkPixels) {
         const std::uint64_t n = std::min(chunkPixels, count - x);
-        const std::uint64_t bytes = (n * bits + 7) / 8;
-        file.ReadExactly(rowStart + x * bits / 8, {buffer.data(), bytes});
-        decoder.Decode(buffer.data(), n, out + x);
+        file.ReadExactly(rowStart + x * bits / 8, {buffer.data(), (n * bits + 7) / 8});
+        visit(buffer.data(), x, n);
     }
 }
 
-PixelBuffer DecodeRleWhole(const BitmapLayout& layout, ByteSource& source) {
+// Reads all uncompressed pixel data in stored order, bottom row first in most
+// files, so the file is read front to back; visit(bytes, storedRow, firstPixel,
+// count) sees every pixel once, a whole row at a time unless rows are longer
+// than a band.
+template <typename Visit>
+void ForEachStoredRow(const BitmapFile& file, const BitmapLayout& layout, Visit&& visit) {
+    std::vector<std::uint8_t> buffer;
+    const std::uint64_t height = layout.height;
+    if (layout.stride > kBandBytes) {
+        for (std::uint64_t row = 0; row < height; ++row)
+            ReadLongRow(file, layout, row, layout.width, buffer,
+                        [&](const std::uint8_t* bytes, std::uint64_t x, std::uint64_t n) { visit(bytes, row, x, n); });
+        return;
+    }
+    const std::uint64_t rowsPerBand = kBandBytes / layout.stride;
+    buffer.resize(std::min(rowsPerBand * layout.stride, layout.PixelDataBytes()));
+    for (std::uint64_t first = 0; first < height; first += rowsPerBand) {
+        const std::uint64_t rows = std::min(rowsPerBand, height - first);
+        file.ReadExactly(layout.dataOffset + first * layout.stride,
+                         {buffer.data(), (rows - 1) * layout.stride + layout.rowBytes});
+        for (std::uint64_t i = 0; i < rows; ++i)
+            visit(buffer.data() + i * layout.stride, first + i, std::uint64_t{0}, std::uint64_t(layout.width));
+    }
+}
+
+// A whole picture is written once, front to back, into fresh memory, where
+// each first touch of a 4 KB page costs a fault: tens of thousands for a large
+// picture, slower than decoding it. Asking for huge pages (a hint the kernel
+// may ignore) cuts that to one fault per 2 MB.
+PixelBuffer NewPicture(const BitmapLayout& layout) {
     PixelBuffer pixels(layout.width, layout.height);
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(pixels.Data());
+    const std::uintptr_t end = start + static_cast<std::uintptr_t>(layout.width) * layout.height * sizeof(Colour);
+    const std::uintptr_t alignedStart = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t alignedEnd = end & ~(kHugePage - 1);
+    if (alignedEnd > alignedStart)
+        ::madvise(reinterpret_cast<void*>(alignedStart), alignedEnd - alignedStart, MADV_HUGEPAGE);
+#endif
+    return pixels;
+}
+
+PixelBuffer DecodeRleWhole(const BitmapLayout& layout, ByteSource& source) {
+    PixelBuffer pixels = NewPicture(layout);
     DecodeRle(layout, source, pixels);
     return pixels;
 }
@@ -132,24 +176,11 @@ PixelBuffer ReadBitmapFile(const std::string& path) {
         return DecodeRleWhole(layout, source);
     }
     const RowDecoder decoder(layout);
-    PixelBuffer pixels(layout.width, layout.height);
-    std::vector<std::uint8_t> buffer;
-    const std::uint64_t height = layout.height;
-    if (layout.stride > kBandBytes) {
-        for (std::uint64_t row = 0; row < height; ++row)
-            ReadLongRow(file, layout, decoder, row, layout.width, pixels.Row(DisplayRow(layout, row)), buffer);
-        return pixels;
-    }
-    // Stored order, bottom row first in most files: the file is read front to back.
-    const std::uint64_t rowsPerBand = kBandBytes / layout.stride;
-    buffer.resize(std::min(rowsPerBand * layout.stride, layout.PixelDataBytes()));
-    for (std::uint64_t first = 0; first < height; first += rowsPerBand) {
-        const std::uint64_t rows = std::min(rowsPerBand, height - first);
-        file.ReadExactly(layout.dataOffset + first * layout.stride,
-                         {buffer.data(), (rows - 1) * layout.stride + layout.rowBytes});
-        for (std::uint64_t i = 0; i < rows; ++i)
-            decoder.Decode(buffer.data() + i * layout.stride, layout.width, pixels.Row(DisplayRow(layout, first + i)));
-    }
+    PixelBuffer pixels = NewPicture(layout);
+    ForEachStoredRow(file, layout,
+                     [&](const std::uint8_t* bytes, std::uint64_t row, std::uint64_t x, std::uint64_t n) {
+                         decoder.Decode(bytes, n, pixels.Row(DisplayRow(layout, row)) + x);
+                     });
     return pixels;
 }
 
@@ -162,7 +193,7 @@ PixelBuffer DecodeBitmap(std::span<const std::uint8_t> fileBytes) {
         return DecodeRleWhole(layout, source);
     }
     const RowDecoder decoder(layout);
-    PixelBuffer pixels(layout.width, layout.height);
+    PixelBuffer pixels = NewPicture(layout);
     for (std::uint64_t row = 0; row < static_cast<std::uint64_t>(layout.height); ++row)
         decoder.Decode(data.data() + row * layout.stride, layout.width, pixels.Row(DisplayRow(layout, row)));
     return pixels;
@@ -178,6 +209,13 @@ StreamedBitmap::StreamedBitmap(const std::string& path) {
         return;
     }
     decoder_ = std::make_unique<RowDecoder>(*layout_);
+    // A stored index beyond the table is refused here, as reading the whole
+    // file refuses it, rather than partway through the rows.
+    if (decoder_->NeedsIndexCheck())
+        ForEachStoredRow(*file_, *layout_,
+                         [this](const std::uint8_t* bytes, std::uint64_t, std::uint64_t, std::uint64_t n) {
+                             decoder_->CheckIndices(bytes, n);
+                         });
 }
 
 StreamedBitmap::~StreamedBitmap() = default;
@@ -223,7 +261,10 @@ void StreamedBitmap::ReadRow(int y, std::span<Colour> row) {
     CheckRow(y, row.size());
     if (whole_) return whole_->ReadRow(y, row);
     if (layout_->stride > kBandBytes) {
-        ReadLongRow(*file_, *layout_, *decoder_, layout_->StoredRow(y), row.size(), row.data(), band_);
+        ReadLongRow(*file_, *layout_, layout_->StoredRow(y), row.size(), band_,
+                    [&](const std::uint8_t* bytes, std::uint64_t x, std::uint64_t n) {
+                        decoder_->Decode(bytes, n, row.data() + x);
+                    });
         return;
     }
     decoder_->Decode(StoredRow(y), row.size(), row.data());

@@ -43,7 +43,10 @@ class BitmapFile;
 // decoded whole when opened.
 class StreamedBitmap final : public Picture {
 public:
-    // Opens the file and checks its headers (and all its pixels, if RLE).
+    // Opens the file and checks its headers, and every stored colour index
+    // (or, for RLE, decodes the whole picture), so that it refuses exactly the
+    // files ReadBitmapFile refuses. Rows read later can still fail with
+    // IoError, or BitmapError("truncated pixel data") if the file shrinks.
     explicit StreamedBitmap(const std::string& path);
     ~StreamedBitmap() override;
     StreamedBitmap(const StreamedBitmap&) = delete;
