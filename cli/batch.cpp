@@ -34,7 +34,23 @@ public:
         if (progress_ && done_ < reports_.size()) ShowProgress();
     }
 
-    bool AllOk() const { return allOk_ && next_ == reports_.size(); }
+    // After Ctrl-C some pictures never ran: what the others said still
+    // goes out, in order, and the progress line goes.
+    void Finish() {
+        std::lock_guard lock(mutex_);
+        if (progress_ && done_ < reports_.size()) std::fputs("\r\033[K", stderr);
+        for (; next_ < reports_.size(); ++next_) {
+            if (!reports_[next_]) {
+                allOk_ = false;
+                continue;
+            }
+            Print(*reports_[next_]);
+            allOk_ = allOk_ && reports_[next_]->ok;
+        }
+        std::fflush(stdout);
+    }
+
+    bool AllOk() const { return allOk_; }
 
 private:
     void ShowProgress() const { std::fprintf(stderr, "%zu of %zu pictures done", done_, reports_.size()); }
@@ -78,7 +94,7 @@ bool RunBatch(std::size_t itemCount, const std::vector<std::vector<std::size_t>>
         std::vector<std::jthread> pool;
         for (std::size_t i = 0; i < threads; ++i) pool.emplace_back(worker);
     }
-    std::fflush(stdout);
+    printer.Finish();
     return printer.AllOk();
 }
 
