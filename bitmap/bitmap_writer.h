@@ -1,0 +1,31 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace tintwell {
+
+// Fills row y (0 is the top row) of an 8-bit picture with its colour indices.
+using IndexedRowSource = std::function<void(int y, std::span<std::uint8_t> row)>;
+
+// Colour table entries are keys 0xRRGGBB, as BabyzPalette holds them; stored
+// little-endian they are the file's blue, green, red, 0.
+using ColourTable = std::array<std::uint32_t, 256>;
+
+// The largest width and height an 8-bit bitmap file can hold: its size field
+// has 32 bits.
+bool FitsIndexedBitmap(std::int64_t width, std::int64_t height);
+
+// Writes an 8-bit bitmap: a 40-byte info header, the 256-entry colour table
+// in index order and the rows bottom-up, each padded to 4 bytes. Rows are asked
+// for from the bottom up, the order they are stored in. The file is written
+// beside `path` under a temporary name and renamed to `path` only once
+// complete, so an error (an IoError from the file system, or whatever the row
+// source raises) leaves no half-written file and any old file as it was.
+void WriteIndexedBitmap(const std::string& path, int width, int height, const ColourTable& colours,
+                        const IndexedRowSource& rows);
+
+}  // namespace tintwell

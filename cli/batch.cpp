@@ -1,0 +1,101 @@
+#include "cli/batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "cli/interrupt.h"
+
+namespace tintwell::cli {
+
+namespace {
+
+class Printer {
+public:
+    Printer(std::size_t count, bool progress) : reports_(count), progress_(progress) {
+        if (progress_) ShowProgress();
+    }
+
+    void Deliver(std::size_t index, Report report) {
+        std::lock_guard lock(mutex_);
+        reports_[index] = std::move(report);
+        ++done_;
+        if (progress_) std::fputs("\r\033[K", stderr);
+        while (next_ < reports_.size() && reports_[next_]) {
+            Print(*reports_[next_]);
+            allOk_ = allOk_ && reports_[next_]->ok;
+            reports_[next_].reset();
+            ++next_;
+        }
+        // The line goes once all are done, leaving only the errors on screen.
+        if (progress_ && done_ < reports_.size()) ShowProgress();
+    }
+
+    // After Ctrl-C some pictures never ran: what the others said still
+    // goes out, in order, and the progress line goes.
+    void Finish() {
+        std::lock_guard lock(mutex_);
+        if (progress_ && done_ < reports_.size()) std::fputs("\r\033[K", stderr);
+        for (; next_ < reports_.size(); ++next_) {
+            if (!reports_[next_]) {
+                allOk_ = false;
+                continue;
+            }
+            Print(*reports_[next_]);
+            allOk_ = allOk_ && reports_[next_]->ok;
+        }
+        std::fflush(stdout);
+    }
+
+    bool AllOk() const { return allOk_; }
+
+private:
+    void ShowProgress() const { std::fprintf(stderr, "%zu of %zu pictures done", done_, reports_.size()); }
+
+    static void Print(const Report& report) {
+        for (const auto& line : report.lines) {
+            if (line.toStdout) {
+                std::fputs(line.text.c_str(), stdout);
+                std::fputc('\n', stdout);
+            } else {
+                std::fflush(stdout);  // keep the two streams in step on a terminal
+                std::fputs(line.text.c_str(), stderr);
+                std::fputc('\n', stderr);
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::vector<std::optional<Report>> reports_;
+    std::size_t next_ = 0;
+    std::size_t done_ = 0;
+    bool allOk_ = true;
+    bool progress_;
+};
+
+}  // namespace
+
+bool RunBatch(std::size_t itemCount, const std::vector<std::vector<std::size_t>>& groups,
+              const BatchOptions& options, const std::function<Report(std::size_t)>& work) {
+    Printer printer(itemCount, options.progress);
+    std::atomic<std::size_t> nextGroup{0};
+    const auto worker = [&] {
+        // After Ctrl-C no new picture is started.
+        for (std::size_t group; !WasInterrupted() && (group = nextGroup.fetch_add(1)) < groups.size();)
+            for (const std::size_t item : groups[group]) printer.Deliver(item, work(item));
+    };
+    const std::size_t threads = std::min<std::size_t>(std::max(options.jobs, 1), groups.size());
+    if (threads <= 1) {
+        worker();
+    } else {
+        std::vector<std::jthread> pool;
+        for (std::size_t i = 0; i < threads; ++i) pool.emplace_back(worker);
+    }
+    printer.Finish();
+    return printer.AllOk();
+}
+
+}  // namespace tintwell::cli

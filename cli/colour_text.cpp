@@ -1,0 +1,33 @@
+#include "cli/colour_text.h"
+
+#include <cstdio>
+#include <limits>
+
+#include "conversion/palette.h"
+
+namespace tintwell::cli {
+
+std::string HexOf(Colour colour) {
+    char text[7];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", RedOf(colour), GreenOf(colour), BlueOf(colour));
+    return text;
+}
+
+int NearestPaletteSlot(Colour colour) {
+    int best = 0;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (int slot = 0; slot < static_cast<int>(BabyzPalette.size()); ++slot) {
+        const std::uint32_t key = BabyzPalette[slot];
+        const int red = static_cast<int>((key >> 16) & 0xFF) - RedOf(colour);
+        const int green = static_cast<int>((key >> 8) & 0xFF) - GreenOf(colour);
+        const int blue = static_cast<int>(key & 0xFF) - BlueOf(colour);
+        const int distance = red * red + green * green + blue * blue;
+        if (distance < bestDistance) {  // strictly less: the earlier slot keeps a tie
+            best = slot;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+}  // namespace tintwell::cli

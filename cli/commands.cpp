@@ -1,0 +1,256 @@
+#include "cli/commands.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <new>
+#include <unordered_map>
+
+#include "bitmap/bitmap_writer.h"
+#include "cli/batch.h"
+#include "cli/colour_text.h"
+#include "cli/interrupt.h"
+#include "cli/picture_source.h"
+#include "conversion/conversion_run.h"
+#include "conversion/io_error.h"
+#include "conversion/palette.h"
+
+namespace tintwell::cli {
+
+namespace {
+
+// Runs `body`, turning whatever it raises into the picture's error line.
+template <typename Body>
+Report Guarded(const std::string& path, Body body) {
+    Report report;
+    try {
+        ThrowIfInterrupted();
+        body(report);
+    } catch (const std::bad_alloc&) {
+        report.Error(path + ": Not enough memory");
+    } catch (const std::exception& e) {
+        report.Error(path + ": " + e.what());
+    } catch (...) {
+        report.Error(path + ": Unexpected error");
+    }
+    return report;
+}
+
+// Pictures whose .baf is the same file (the same name twice, or through a
+// link) go to one group and so run one after the other, never at once.
+std::vector<std::vector<std::size_t>> GroupsByOutput(const std::vector<std::string>& paths) {
+    std::vector<std::vector<std::size_t>> groups;
+    std::map<std::string, std::size_t> groupOf;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        std::error_code error;
+        auto output = std::filesystem::weakly_canonical(BafPathFor(paths[i]), error).string();
+        if (error) output = BafPathFor(paths[i]);
+        const auto [entry, added] = groupOf.try_emplace(output, groups.size());
+        if (added) groups.emplace_back();
+        groups[entry->second].push_back(i);
+    }
+    return groups;
+}
+
+std::vector<std::vector<std::size_t>> OneGroupEach(std::size_t count) {
+    std::vector<std::vector<std::size_t>> groups(count);
+    for (std::size_t i = 0; i < count; ++i) groups[i] = {i};
+    return groups;
+}
+
+void ConvertOne(const std::string& path, Report& report) {
+    auto picture = OpenStreamedPicture(path);
+    // The run calls this before every row: the place to stop on Ctrl-C, with
+    // its clean-up deleting the unfinished file.
+    const auto outcome = RunConversion(*picture, path, picture->Height() - 1, picture->Width() - 1,
+                                       [](int) { ThrowIfInterrupted(); });
+    if (outcome.kind == ConversionOutcome::Kind::InvalidColour)
+        report.Error(path + ": Invalid Babyz colour found at X " + std::to_string(outcome.x) + ", Y " +
+                     std::to_string(outcome.y) + ": " + HexOf(outcome.colour));
+}
+
+struct OffPaletteColour {
+    Colour colour;
+    std::uint64_t count;
+    int x;
+    int y;
+};
+
+// Every colour not in the palette, in the order of its first pixel.
+std::vector<OffPaletteColour> SurveyOffPalette(Picture& picture) {
+    std::vector<OffPaletteColour> found;
+    std::unordered_map<Colour, std::size_t> indexOf;
+    std::vector<Colour> row(static_cast<std::size_t>(std::max(picture.Width(), 0)));
+    // Wrong colours come in runs; the last one saves most of the hashing.
+    Colour lastColour = 0;
+    std::size_t lastIndex = SIZE_MAX;
+    for (int y = 0; y < picture.Height(); ++y) {
+        ThrowIfInterrupted();
+        picture.ReadRow(y, row);
+        for (std::size_t x = 0; x < row.size(); ++x) {
+            const Colour colour = row[x] & 0xFFFFFF;
+            if (FindPaletteIndex(colour) >= 0) continue;
+            if (lastIndex == SIZE_MAX || colour != lastColour) {
+                const auto [entry, added] = indexOf.try_emplace(colour, found.size());
+                if (added) found.push_back({colour, 0, static_cast<int>(x), y});
+                lastColour = colour;
+                lastIndex = entry->second;
+            }
+            ++found[lastIndex].count;
+        }
+    }
+    return found;
+}
+
+void CheckOne(const std::string& path, Report& report) {
+    auto picture = OpenStreamedPicture(path);
+    const auto found = SurveyOffPalette(*picture);
+    if (found.empty()) {
+        report.Out(path + ": ok");
+        return;
+    }
+    report.ok = false;
+    for (const auto& wrong : found) {
+        const int slot = NearestPaletteSlot(wrong.colour);
+        const std::uint32_t key = BabyzPalette[slot];
+        const Colour nearest = MakeColour((key >> 16) & 0xFF, (key >> 8) & 0xFF, key & 0xFF);
+        report.Out(path + ": " + HexOf(wrong.colour) + " " + std::to_string(wrong.count) + " pixels, first at X " +
+                   std::to_string(wrong.x) + ", Y " + std::to_string(wrong.y) + ", nearest " + HexOf(nearest) +
+                   " (slot " + std::to_string(slot) + ")");
+    }
+}
+
+// A .baf read a band of rows at a time, from whichever end it is asked for.
+class BafRows {
+public:
+    BafRows(const std::string& path) {
+        // O_NONBLOCK so that a named pipe cannot hang us before it is refused.
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0) throw IoErrorFromErrno(errno);
+        struct stat status {};
+        if (::fstat(fd_, &status) != 0) Fail(errno);
+        if (S_ISDIR(status.st_mode)) Fail(EISDIR);
+        if (!S_ISREG(status.st_mode)) {
+            ::close(fd_);
+            throw std::runtime_error("Not a regular file");
+        }
+        size_ = static_cast<std::uint64_t>(status.st_size);
+    }
+    ~BafRows() { ::close(fd_); }
+    BafRows(const BafRows&) = delete;
+    BafRows& operator=(const BafRows&) = delete;
+
+    std::uint64_t Size() const { return size_; }
+
+    void SetWidth(int width) {
+        width_ = static_cast<std::size_t>(width);
+        bandRows_ = std::max<std::size_t>(1, kBandBytes / width_);
+    }
+
+    void Row(int y, std::span<std::uint8_t> row) {
+        ThrowIfInterrupted();
+        const auto wanted = static_cast<std::size_t>(y);
+        if (band_.empty() || wanted < first_ || wanted >= first_ + band_.size() / width_) {
+            // Rows are asked for from the bottom up, so the band ends at this one.
+            first_ = wanted + 1 >= bandRows_ ? wanted + 1 - bandRows_ : 0;
+            band_.resize((wanted + 1 - first_) * width_);
+            ReadAt(static_cast<std::uint64_t>(first_) * width_, band_);
+        }
+        std::copy_n(band_.begin() + static_cast<std::ptrdiff_t>((wanted - first_) * width_), width_, row.begin());
+    }
+
+private:
+    static constexpr std::size_t kBandBytes = std::size_t{1} << 20;
+
+    [[noreturn]] void Fail(int error) {
+        ::close(fd_);
+        throw IoErrorFromErrno(error);
+    }
+
+    void ReadAt(std::uint64_t offset, std::vector<std::uint8_t>& bytes) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t got = ::pread(fd_, bytes.data() + done, bytes.size() - done,
+                                        static_cast<off_t>(offset + done));
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                throw IoErrorFromErrno(errno);
+            }
+            if (got == 0) throw IoErrorFromCode(100);  // the file shrank under us
+            done += static_cast<std::size_t>(got);
+        }
+    }
+
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    std::size_t width_ = 1;
+    std::size_t bandRows_ = 1;
+    std::size_t first_ = 0;
+    std::vector<std::uint8_t> band_;
+};
+
+ColourTable BabyzColourTable() {
+    ColourTable table{};
+    std::copy(BabyzPalette.begin(), BabyzPalette.end(), table.begin());
+    return table;
+}
+
+void RenderOne(int width, const std::string& bafPath, const std::string& outPath, Report& report) {
+    if (width < 1) {
+        report.Error(bafPath + ": The width must be at least 1, not " + std::to_string(width));
+        return;
+    }
+    BafRows baf(bafPath);
+    if (baf.Size() == 0) {
+        report.Error(bafPath + ": The file is empty");
+        return;
+    }
+    if (baf.Size() % static_cast<std::uint64_t>(width) != 0) {
+        report.Error(bafPath + ": Its " + std::to_string(baf.Size()) + " bytes are not whole rows of " +
+                     std::to_string(width) + " pixels");
+        return;
+    }
+    const std::uint64_t height = baf.Size() / static_cast<std::uint64_t>(width);
+    if (!FitsIndexedBitmap(width, static_cast<std::int64_t>(height))) {
+        report.Error(bafPath + ": " + std::to_string(width) + " by " + std::to_string(height) +
+                     " pixels is too large for a bitmap file");
+        return;
+    }
+    baf.SetWidth(width);
+    WriteIndexedBitmap(outPath, width, static_cast<int>(height), BabyzColourTable(),
+                       [&baf](int y, std::span<std::uint8_t> row) { baf.Row(y, row); });
+}
+
+}  // namespace
+
+int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet) {
+    BatchOptions options;
+    options.jobs = jobs;
+    options.progress = !quiet && ::isatty(STDERR_FILENO) == 1;
+    const bool ok = RunBatch(paths.size(), GroupsByOutput(paths), options, [&paths](std::size_t i) {
+        return Guarded(paths[i], [&](Report& report) { ConvertOne(paths[i], report); });
+    });
+    return ok ? 0 : 1;
+}
+
+int CheckPictures(const std::vector<std::string>& paths) {
+    const bool ok = RunBatch(paths.size(), OneGroupEach(paths.size()), BatchOptions{}, [&paths](std::size_t i) {
+        return Guarded(paths[i], [&](Report& report) { CheckOne(paths[i], report); });
+    });
+    return ok ? 0 : 1;
+}
+
+int RenderBaf(int width, const std::string& bafPath, const std::string& outPath) {
+    const bool ok = RunBatch(1, OneGroupEach(1), BatchOptions{}, [&](std::size_t) {
+        return Guarded(bafPath, [&](Report& report) { RenderOne(width, bafPath, outPath, report); });
+    });
+    return ok ? 0 : 1;
+}
+
+}  // namespace tintwell::cli

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tintwell::cli {
+
+// Each returns the process's exit status: 0 when every picture went well, 1
+// otherwise. Problems go to standard error as "<path>: <message>".
+
+// Writes PICTURE.baf beside each picture, `jobs` pictures at a time.
+int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet);
+
+// Lists every colour of each picture that is not in the palette; writes nothing.
+int CheckPictures(const std::vector<std::string>& paths);
+
+// Turns a .baf back into an 8-bit bitmap `width` pixels wide.
+int RenderBaf(int width, const std::string& bafPath, const std::string& outPath);
+
+}  // namespace tintwell::cli

@@ -1,0 +1,70 @@
+// tintwell-cli: converts whole folders of bitmaps, lists every wrong colour at
+// once, and renders a .baf back into a picture.
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/commands.h"
+#include "cli/interrupt.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace tintwell::cli;
+
+    CLI::App app{"Converts Windows bitmaps (.bmp) into Babyz .baf files, one palette slot per pixel.",
+                 "tintwell-cli"};
+    app.set_version_flag("--version", std::string("tintwell-cli ") + TINTWELL_VERSION);
+    app.require_subcommand(1);
+
+    std::vector<std::string> pictures;
+    int jobs = DefaultJobs();
+    bool quiet = false;
+    auto* convert = app.add_subcommand(
+        "convert", "Write PICTURE.baf beside each picture; a picture with a colour outside the palette gets none");
+    convert->add_option("--jobs,-j", jobs, "Pictures converted at a time (default: the number of cores)")
+        ->check(CLI::Range(1, 1024));
+    convert->add_flag("--quiet,-q", quiet, "Print nothing but errors");
+    convert->add_option("PICTURE", pictures, "Bitmaps to convert")->required();
+
+    std::vector<std::string> checked;
+    auto* check = app.add_subcommand(
+        "check", "List every colour of each picture that is not in the palette, with its nearest palette colour");
+    check->add_option("PICTURE", checked, "Bitmaps to check")->required();
+
+    int width = 0;
+    std::string baf;
+    std::string out;
+    auto* render =
+        app.add_subcommand("render", "Turn a .baf back into an 8-bit bitmap of the Babyz colours");
+    render->add_option("--width,-w", width, "Pixels per row")->required();
+    render->add_option("BAF", baf, "The .baf file")->required();
+    render->add_option("OUT", out, "The bitmap to write (default: BAF followed by .bmp)");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help and version are "errors" that end well.
+        return app.exit(e) == 0 ? 0 : kUsageError;
+    }
+
+    CatchInterrupts();
+    int status = 0;
+    if (convert->parsed())
+        status = ConvertPictures(pictures, jobs, quiet);
+    else if (check->parsed())
+        status = CheckPictures(checked);
+    else if (render->parsed())
+        status = RenderBaf(width, baf, out.empty() ? baf + ".bmp" : out);
+    if (WasInterrupted()) DieOfInterrupt();
+    return status;
+}

@@ -1,0 +1,286 @@
+// tintwell-cli end to end: the real executable on small files in a temporary
+// folder, judged by its exact lines, exit status and the files it leaves.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bitmap/bitmap_reader.h"
+#include "conversion/palette.h"
+#include "tests/cli/cli_runner.h"
+#include "tests/support/bmp_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace tintwell {
+namespace {
+
+using testing::Bmp24;
+using testing::CliResult;
+using testing::ReadBytes;
+using testing::RunCli;
+using testing::RunCliOnTerminal;
+using testing::TempDir;
+using testing::WriteBytes;
+using Bytes = std::vector<std::uint8_t>;
+
+void Put16(Bytes& out, std::uint16_t value) {
+    out.push_back(value & 0xFF);
+    out.push_back(value >> 8);
+}
+void Put32(Bytes& out, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back((value >> shift) & 0xFF);
+}
+
+constexpr Colour kBlack = MakeColour(0, 0, 0);
+constexpr Colour kWhite = MakeColour(0xFF, 0xFF, 0xFF);
+constexpr Colour kDarkRed = MakeColour(0x7B, 0, 0);
+constexpr Colour kDarkBlue = MakeColour(0, 0, 0x7B);
+
+// 2 x 2: black, white over dark red, dark blue; its .baf is 0, 66, 1, 4.
+void WriteGoodPicture(const std::string& path) { WriteBytes(path, Bmp24(2, 2, {kBlack, kWhite, kDarkRed, kDarkBlue})); }
+
+std::string MessageOfReading(const std::string& path) {
+    try {
+        ReadBitmapFile(path);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(read without error)";
+}
+
+TEST(CliUsage, UsageErrorsExitWith2AndHelpAndVersionWith0) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    const Case cases[] = {
+        {{}, 2},
+        {{"paint", "a.bmp"}, 2},
+        {{"convert"}, 2},
+        {{"convert", "--bogus", "a.bmp"}, 2},
+        {{"convert", "--jobs", "0", "a.bmp"}, 2},
+        {{"convert", "--jobs", "many", "a.bmp"}, 2},
+        {{"check"}, 2},
+        {{"render", "a.baf"}, 2},
+        {{"render", "--width", "wide", "a.baf"}, 2},
+        {{"--help"}, 0},
+        {{"convert", "--help"}, 0},
+    };
+    for (const auto& c : cases) {
+        const CliResult result = RunCli(c.args);
+        const std::string shown = ::testing::PrintToString(c.args);
+        EXPECT_EQ(result.status, c.status) << shown << "\n" << result.err;
+        if (c.status == 2) {
+            EXPECT_NE(result.err, "") << shown;
+        }
+        if (c.status == 0) {
+            EXPECT_NE(result.out.find("convert"), std::string::npos) << shown;
+        }
+    }
+}
+
+TEST(CliUsage, VersionIsTheProjectVersion) {
+    const CliResult result = RunCli({"--version"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "tintwell-cli 1.0\n");
+}
+
+TEST(CliConvert, ConvertsEveryGoodPictureOfABatchAndReportsTheRestInArgumentOrder) {
+    TempDir dir;
+    // Big enough to finish after the small ones that follow it when run at once.
+    WriteBytes(dir.File("big.bmp"), Bmp24(400, 300, std::vector<Colour>(400 * 300, kWhite)));
+    WriteGoodPicture(dir.File("a.bmp"));
+    WriteGoodPicture(dir.File("SHOUT.BMP"));
+    std::vector<Colour> bad(6 * 3, kBlack);
+    bad[2 * 6 + 5] = MakeColour(0xA5, 0x00, 0xA5);  // X 5, Y 2: one off 253's A600A6
+    bad[2 * 6 + 4] = kWhite;
+    WriteBytes(dir.File("bad.bmp"), Bmp24(6, 3, bad));
+    WriteBytes(dir.File("bad.bmp.baf"), {9, 9, 9});  // stale: the failed run replaces, then deletes it
+    const auto whole = Bmp24(8, 8, std::vector<Colour>(64, kBlack));
+    WriteBytes(dir.File("short.bmp"), Bytes(whole.begin(), whole.end() - 50));
+    WriteBytes(dir.File("notes.txt"), {1, 2, 3});
+    WriteBytes(dir.File("cot.ico"), {0, 0, 1, 0});
+    WriteBytes(dir.File("plan.EMF"), {1, 0, 0, 0});
+    const std::string expectedErrors = dir.File("bad.bmp") + ": Invalid Babyz colour found at X 5, Y 2: A500A5\n" +
+                                       dir.File("short.bmp") + ": " + MessageOfReading(dir.File("short.bmp")) + "\n" +
+                                       dir.File("gone.bmp") + ": File not found\n" +
+                                       dir.File("notes.txt") + ": Unknown picture file extension (.txt)\n" +
+                                       dir.File("cot.ico") + ": " + kNotABitmapMessage + "\n" +
+                                       dir.File("plan.EMF") + ": Metafiles cannot be read here; only bitmaps convert\n";
+    const std::vector<std::string> pictures = {"big.bmp", "bad.bmp",   "a.bmp",   "short.bmp", "gone.bmp",
+                                               "a.bmp",   "notes.txt", "cot.ico", "plan.EMF", "SHOUT.BMP"};
+
+    std::vector<std::vector<std::string>> listings;
+    std::vector<Bytes> bafs;
+    for (const char* jobs : {"1", "4"}) {
+        std::vector<std::string> args = {"convert", "--jobs", jobs};
+        for (const auto& name : pictures) args.push_back(dir.File(name));
+
+        const CliResult result = RunCli(args);
+
+        EXPECT_EQ(result.status, 1) << jobs;
+        EXPECT_EQ(result.out, "") << jobs;
+        EXPECT_EQ(result.err, expectedErrors) << jobs;
+        EXPECT_EQ(ReadBytes(dir.File("a.bmp.baf")), (Bytes{0, 66, 1, 4})) << jobs;
+        EXPECT_EQ(ReadBytes(dir.File("big.bmp.baf")), Bytes(400 * 300, 66)) << jobs;
+        listings.push_back(dir.Listing());
+        bafs.push_back(ReadBytes(dir.File("SHOUT.BMP.baf")));
+        for (const auto& name : {"a.bmp.baf", "big.bmp.baf", "SHOUT.BMP.baf"}) std::filesystem::remove(dir.File(name));
+    }
+    EXPECT_EQ(listings[0],
+              (std::vector<std::string>{"SHOUT.BMP", "SHOUT.BMP.baf", "a.bmp", "a.bmp.baf", "bad.bmp", "big.bmp",
+                                        "big.bmp.baf", "cot.ico", "notes.txt", "plan.EMF", "short.bmp"}));
+    EXPECT_EQ(listings[1], listings[0]);
+    EXPECT_EQ(bafs[0], (Bytes{0, 66, 1, 4}));
+    EXPECT_EQ(bafs[1], bafs[0]);
+}
+
+TEST(CliConvert, ABatchThatConvertsPrintsNothingAndExits0) {
+    TempDir dir;
+    WriteGoodPicture(dir.File("a.bmp"));
+    WriteGoodPicture(dir.File("b.bmp"));
+
+    const CliResult result = RunCli({"convert", dir.File("a.bmp"), dir.File("b.bmp")});
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out + result.err, "");
+    EXPECT_EQ(ReadBytes(dir.File("b.bmp.baf")), (Bytes{0, 66, 1, 4}));
+}
+
+TEST(CliConvert, ShowsProgressOnATerminalUnlessQuiet) {
+    TempDir dir;
+    WriteGoodPicture(dir.File("a.bmp"));
+    WriteGoodPicture(dir.File("b.bmp"));
+
+    const CliResult shown = RunCliOnTerminal({"convert", "--jobs", "1", dir.File("a.bmp"), dir.File("b.bmp")});
+    const CliResult quiet = RunCliOnTerminal({"convert", "--quiet", dir.File("a.bmp"), dir.File("b.bmp")});
+
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_NE(shown.err.find("0 of 2 pictures done"), std::string::npos) << shown.err;
+    EXPECT_NE(shown.err.find("1 of 2 pictures done"), std::string::npos) << shown.err;
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+}
+
+TEST(CliCheck, ListsEveryOffPaletteColourInOrderOfItsFirstPixel) {
+    TempDir dir;
+    const Colour nearWhite = MakeColour(0xF0, 0xF0, 0xF0);
+    const Colour tie = MakeColour(0x4A, 0x6F, 0x29);   // as near 427331 (136) as 427321, 527331, 527321
+    const Colour nearBlack = MakeColour(0x08, 0x0C, 0x04);  // as near 000000 (slot 0) as 101808 (51)
+    WriteBytes(dir.File("p.bmp"), Bmp24(4, 3,
+                                        {kBlack, tie, nearWhite, tie,  //
+                                         nearWhite, kWhite, nearBlack, tie,  //
+                                         kDarkRed, kDarkRed, kDarkRed, nearWhite}));
+    WriteGoodPicture(dir.File("good.bmp"));
+    const auto before = dir.Listing();
+
+    const CliResult result =
+        RunCli({"check", dir.File("good.bmp"), dir.File("p.bmp"), dir.File("gone.bmp"), dir.File("good.bmp")});
+
+    EXPECT_EQ(result.status, 1);
+    const std::string p = dir.File("p.bmp");
+    EXPECT_EQ(result.out, dir.File("good.bmp") + ": ok\n" +  //
+                              p + ": 4A6F29 3 pixels, first at X 1, Y 0, nearest 427331 (slot 136)\n" +
+                              p + ": F0F0F0 3 pixels, first at X 2, Y 0, nearest EFEFEF (slot 65)\n" +
+                              p + ": 080C04 1 pixels, first at X 2, Y 1, nearest 000000 (slot 0)\n" +
+                              dir.File("good.bmp") + ": ok\n");
+    EXPECT_EQ(result.err, dir.File("gone.bmp") + ": File not found\n");
+    EXPECT_EQ(dir.Listing(), before);
+
+    const CliResult clean = RunCli({"check", dir.File("good.bmp")});
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(clean.out, dir.File("good.bmp") + ": ok\n");
+}
+
+TEST(CliRender, ConvertingTheRenderedPictureGivesTheBafBack) {
+    TempDir dir;
+    Bytes everySlot(256);
+    for (int slot = 0; slot < 256; ++slot) everySlot[slot] = static_cast<std::uint8_t>(slot);
+    WriteBytes(dir.File("all.baf"), everySlot);
+
+    const CliResult render = RunCli({"render", "--width", "32", dir.File("all.baf"), dir.File("all.bmp")});
+    const CliResult convert = RunCli({"convert", dir.File("all.bmp")});
+
+    EXPECT_EQ(render.status, 0) << render.err;
+    EXPECT_EQ(convert.status, 0) << convert.err;
+    // A slot that only repeats an earlier colour comes back as that colour's lowest slot.
+    Bytes expected;
+    for (const std::uint32_t key : BabyzPalette)
+        expected.push_back(static_cast<std::uint8_t>(
+            FindPaletteIndex(MakeColour((key >> 16) & 0xFF, (key >> 8) & 0xFF, key & 0xFF))));
+    EXPECT_EQ(ReadBytes(dir.File("all.bmp.baf")), expected);
+    EXPECT_EQ(expected[50], 0);
+}
+
+TEST(CliRender, WritesAn8BitBitmapOfTheBabyzColoursBottomRowFirst) {
+    TempDir dir;
+    WriteBytes(dir.File("cot.baf"), {0, 66, 253, 1, 4, 255});
+
+    const CliResult result = RunCli({"render", "--width", "3", dir.File("cot.baf")});
+
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+    Bytes expected{'B', 'M'};
+    Put32(expected, 14 + 40 + 1024 + 2 * 4);
+    Put32(expected, 0);
+    Put32(expected, 14 + 40 + 1024);
+    Put32(expected, 40);
+    Put32(expected, 3);
+    Put32(expected, 2);
+    Put16(expected, 1);
+    Put16(expected, 8);
+    Put32(expected, 0);
+    Put32(expected, 2 * 4);
+    Put32(expected, 2835);
+    Put32(expected, 2835);
+    Put32(expected, 256);
+    Put32(expected, 0);
+    for (const std::uint32_t key : BabyzPalette) Put32(expected, key);  // blue, green, red, 0
+    expected.insert(expected.end(), {1, 4, 255, 0, 0, 66, 253, 0});
+    EXPECT_EQ(ReadBytes(dir.File("cot.baf.bmp")), expected);
+}
+
+TEST(CliRender, RefusesBadInputWritingNothing) {
+    struct Case {
+        const char* name;
+        Bytes content;  // the .baf, if any
+        std::string width;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"zero width", {1, 2, 3, 4}, "0", "The width must be at least 1, not 0"},
+        {"negative width", {1, 2, 3, 4}, "-2", "The width must be at least 1, not -2"},
+        {"partial row", {1, 2, 3, 4, 5}, "2", "Its 5 bytes are not whole rows of 2 pixels"},
+        {"empty file", {}, "2", "The file is empty"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string baf = dir.File("p.baf");
+        WriteBytes(baf, c.content);
+        const CliResult result = RunCli({"render", "--width=" + c.width, baf, dir.File("out.bmp")});
+        EXPECT_EQ(result.status, 1) << c.name;
+        EXPECT_EQ(result.err, baf + ": " + c.message + "\n") << c.name;
+        EXPECT_EQ(dir.Listing(), std::vector<std::string>{"p.baf"}) << c.name;
+    }
+    TempDir dir;
+    const CliResult missing = RunCli({"render", "--width", "2", dir.File("gone.baf")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, dir.File("gone.baf") + ": File not found\n");
+    EXPECT_TRUE(dir.Listing().empty());
+}
+
+TEST(CliRender, AnOutputThatCannotBeReplacedLeavesNoPartWrittenFile) {
+    TempDir dir;
+    WriteBytes(dir.File("p.baf"), {1, 2, 3, 4});
+    std::filesystem::create_directory(dir.File("out.bmp"));
+
+    const CliResult result = RunCli({"render", "--width", "2", dir.File("p.baf"), dir.File("out.bmp")});
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, dir.File("p.baf") + ": File access denied\n");
+    EXPECT_EQ(dir.Listing(), (std::vector<std::string>{"out.bmp", "p.baf"}));
+}
+
+}  // namespace
+}  // namespace tintwell
