@@ -1,14 +1,11 @@
 #include "bitmap/bitmap_reader.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "bitmap/bitmap_format.h"
+#include "conversion/input_file.h"
 #include "conversion/io_error.h"
 
 namespace tintwell {
@@ -19,53 +16,15 @@ namespace bitmap_detail {
 // calls, small enough that streaming stays at a few MB.
 constexpr std::uint64_t kBandBytes = std::uint64_t{1} << 20;
 
-class BitmapFile {
+// The file a bitmap is read from, which must hold every byte its headers promise.
+class BitmapFile : public InputFile {
 public:
-    explicit BitmapFile(const std::string& path) {
-        // Non-blocking so that a FIFO cannot stall the open; regular files ignore it.
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd_ < 0) throw IoErrorFromErrno(errno);
-        struct stat status {};
-        if (::fstat(fd_, &status) != 0) Fail(errno);
-        if (S_ISDIR(status.st_mode)) Fail(EISDIR);
-        if (!S_ISREG(status.st_mode)) Fail(EACCES);
-        size_ = static_cast<std::uint64_t>(status.st_size);
-    }
-    ~BitmapFile() { ::close(fd_); }
-    BitmapFile(const BitmapFile&) = delete;
-    BitmapFile& operator=(const BitmapFile&) = delete;
-
-    std::uint64_t Size() const { return size_; }
-
-    // Up to bytes.size() bytes from offset; fewer only at the end of the file.
-    std::size_t ReadSome(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = ::pread(fd_, bytes.data() + done, bytes.size() - done,
-                                        static_cast<off_t>(offset + done));
-            if (got < 0) {
-                if (errno == EINTR) continue;
-                throw IoErrorFromErrno(errno);
-            }
-            if (got == 0) break;
-            done += static_cast<std::size_t>(got);
-        }
-        return done;
-    }
+    using InputFile::InputFile;
 
     // The file was checked to be long enough; it can still shrink while being read.
     void ReadExactly(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
         if (ReadSome(offset, bytes) != bytes.size()) throw BitmapError("truncated pixel data");
     }
-
-private:
-    [[noreturn]] void Fail(int error) {
-        ::close(fd_);
-        throw IoErrorFromErrno(error);
-    }
-
-    int fd_ = -1;
-    std::uint64_t size_ = 0;
 };
 
 namespace {

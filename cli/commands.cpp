@@ -1,11 +1,6 @@
 #include "cli/commands.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -18,6 +13,7 @@
 #include "cli/interrupt.h"
 #include "cli/picture_source.h"
 #include "conversion/conversion_run.h"
+#include "conversion/input_file.h"
 #include "conversion/io_error.h"
 #include "conversion/palette.h"
 
@@ -129,24 +125,9 @@ void CheckOne(const std::string& path, Report& report) {
 // A .baf read a band of rows at a time, from whichever end it is asked for.
 class BafRows {
 public:
-    BafRows(const std::string& path) {
-        // O_NONBLOCK so that a named pipe cannot hang us before it is refused.
-        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ < 0) throw IoErrorFromErrno(errno);
-        struct stat status {};
-        if (::fstat(fd_, &status) != 0) Fail(errno);
-        if (S_ISDIR(status.st_mode)) Fail(EISDIR);
-        if (!S_ISREG(status.st_mode)) {
-            ::close(fd_);
-            throw std::runtime_error("Not a regular file");
-        }
-        size_ = static_cast<std::uint64_t>(status.st_size);
-    }
-    ~BafRows() { ::close(fd_); }
-    BafRows(const BafRows&) = delete;
-    BafRows& operator=(const BafRows&) = delete;
+    explicit BafRows(const std::string& path) : file_(path) {}
 
-    std::uint64_t Size() const { return size_; }
+    std::uint64_t Size() const { return file_.Size(); }
 
     void SetWidth(int width) {
         width_ = static_cast<std::size_t>(width);
@@ -168,27 +149,11 @@ public:
 private:
     static constexpr std::size_t kBandBytes = std::size_t{1} << 20;
 
-    [[noreturn]] void Fail(int error) {
-        ::close(fd_);
-        throw IoErrorFromErrno(error);
-    }
-
     void ReadAt(std::uint64_t offset, std::vector<std::uint8_t>& bytes) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = ::pread(fd_, bytes.data() + done, bytes.size() - done,
-                                        static_cast<off_t>(offset + done));
-            if (got < 0) {
-                if (errno == EINTR) continue;
-                throw IoErrorFromErrno(errno);
-            }
-            if (got == 0) throw IoErrorFromCode(100);  // the file shrank under us
-            done += static_cast<std::size_t>(got);
-        }
+        if (file_.ReadSome(offset, bytes) != bytes.size()) throw IoErrorFromCode(100);  // the file shrank under us
     }
 
-    int fd_ = -1;
-    std::uint64_t size_ = 0;
+    InputFile file_;
     std::size_t width_ = 1;
     std::size_t bandRows_ = 1;
     std::size_t first_ = 0;
