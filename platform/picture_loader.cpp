@@ -7,23 +7,22 @@
 
 #include "bitmap/bitmap_reader.h"
 #include "bitmap/picture_kind.h"
-#include "conversion/io_error.h"
 
 namespace tintwell {
 
 namespace {
 
-constexpr int kFileNotFoundCode = 2;
-
 HeldPicture LoadIcon(const QString& path) {
-    QImageReader reader(path, "ico");
-    // An icon's name on some other kind of file is no icon.
-    
+    // Opened here rather than by the reader, which tells a missing file only
+    // as unreadable image data.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw PictureError(file.errorString().toStdString());
+    // Read as an icon whatever the content: an icon's name on some other
+    // kind of picture is no icon.
+    QImageReader reader(&file, "ico");
+    reader.setAutoDetectImageFormat(false);
     QImage image = reader.read();
-    if (image.isNull()) {
-        if (reader.error() == QImageReader::FileNotFoundError) throw IoErrorFromCode(kFileNotFoundCode);
-        throw PictureError("Invalid icon: " + reader.errorString().toStdString());
-    }
+    if (image.isNull()) throw PictureError("Invalid icon: " + reader.errorString().toStdString());
     return HeldPicture::ShowOnly(std::move(image));
 }
 

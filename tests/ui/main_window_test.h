@@ -3,7 +3,9 @@
 // The main window as a user drives it: File, Open answered in the open
 // dialog, Convert pressed, each message box read and closed.
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -41,6 +43,25 @@ inline QPushButton& DialogButton(QFileDialog& dialog, QDialogButtonBox::Standard
     return *dialog.findChild<QDialogButtonBox*>()->button(which);
 }
 
+// Until it is the active window, the dialog's name field lacks the focus, and
+// the dialog then writes the names selected in its list over what is typed.
+// (qWaitForWindowActive will not do: a dialog counts as active as soon as the
+// window it belongs to is.)
+inline void WaitUntilActive(QFileDialog& dialog) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+}
+
+// Types `text` into the name field in place of what it held.
+inline void TypeInto(QLineEdit& name, const std::string& text) {
+    name.setFocus();
+    name.selectAll();
+    QTest::keyClicks(&name, QString::fromStdString(text));
+    // Once the dialog has read the folder, typing pops up the names that
+    // match, and the popup would take Enter for itself.
+    if (QCompleter* completer = name.completer(); completer && completer->popup()->isVisible())
+        completer->popup()->hide();
+}
+
 // Chooses the filter entry below the one selected, as the Down key does.
 inline void ChooseNextFilter(QFileDialog& dialog) { QTest::keyClick(&FilterBox(dialog), Qt::Key_Down); }
 
@@ -48,7 +69,9 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         main.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        // Active before any dialog opens, or its late activation takes the
+        // focus back from the dialog.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     }
 
     // File, Open: `inDialog` first sees the open dialog, then `typed` is typed
@@ -61,10 +84,10 @@ protected:
             if (auto* fileDialog = qobject_cast<QFileDialog*>(&dialog)) {
                 ASSERT_FALSE(typedIn) << "the open dialog came back";
                 typedIn = true;
+                WaitUntilActive(*fileDialog);
                 if (inDialog) inDialog(*fileDialog);
                 QLineEdit& name = NameField(*fileDialog);
-                name.clear();
-                QTest::keyClicks(&name, QString::fromStdString(typed));
+                TypeInto(name, typed);
                 QTest::keyClick(&name, Qt::Key_Return);
                 EXPECT_FALSE(fileDialog->isVisible()) << "the dialog refused " << typed;
             } else {
@@ -80,6 +103,7 @@ protected:
         const int shown = AnswerModals([&] { main.Open1->trigger(); }, [&](QWidget& dialog) {
             auto* fileDialog = qobject_cast<QFileDialog*>(&dialog);
             ASSERT_NE(fileDialog, nullptr);
+            WaitUntilActive(*fileDialog);
             inDialog(*fileDialog);
             QTest::mouseClick(&DialogButton(*fileDialog, QDialogButtonBox::Cancel), Qt::LeftButton);
         });
