@@ -1,5 +1,9 @@
 #include "platform/open_dialog.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+
 namespace tintwell {
 
 OpenDialog::OpenDialog(QWidget* parent) : QFileDialog(parent) {
@@ -7,6 +11,35 @@ OpenDialog::OpenDialog(QWidget* parent) : QFileDialog(parent) {
     setOption(QFileDialog::DontUseNativeDialog);
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(QFileDialog::ExistingFile);
+    setSizeGripEnabled(true);
+}
+
+bool OpenDialog::Execute() {
+    // Until an Open is accepted, the first entry is the one to start from.
+    if (nameFilter_.isEmpty() && !nameFilters().isEmpty()) nameFilter_ = nameFilters().first();
+    ShowHeldChoice();
+    const QString folder = directory().absolutePath();
+    if (exec() != QDialog::Accepted) {
+        // Where the user went before cancelling is forgotten too.
+        setDirectory(folder);
+        ShowHeldChoice();
+        return false;
+    }
+    fileName_ = selectedFiles().value(0);
+    nameFilter_ = selectedNameFilter();
+    return true;
+}
+
+void OpenDialog::ShowHeldChoice() {
+    selectNameFilter(nameFilter_);
+    // selectFile ignores an empty name, and mangles a path whose folder has
+    // gone into a name relative to the folder shown: such names are put into
+    // the name field as they are.
+    if (!fileName_.isEmpty() && QFileInfo(fileName_).dir().exists()) {
+        selectFile(fileName_);
+    } else if (auto* nameField = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        nameField->setText(fileName_);
+    }
 }
 
 }  // namespace tintwell

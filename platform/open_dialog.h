@@ -17,8 +17,18 @@ public:
     const QString& FileName() const { return fileName_; }
     void SetFileName(const QString& fileName) { fileName_ = fileName; }
 
+    // Shows the dialog modally, starting from the file name and the filter
+    // it holds. Accepted: both become what the user chose, and it returns
+    // true. Cancelled: both stay as they were, and it returns false.
+    bool Execute();
+
 private:
+    // Puts the held name and filter back into Qt's dialog, which keeps
+    // whatever the user typed or chose last.
+    void ShowHeldChoice();
+
     QString fileName_;
+    QString nameFilter_;
 };
 
 }  // namespace tintwell

@@ -2,12 +2,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <string>
-#include <utility>
 
 #include "conversion/conversion_run.h"
 #include "platform/application.h"
 #include "platform/message_dialog.h"
+#include "platform/picture_loader.h"
 #include "platform/qt_colour.h"
 #include "platform/window_position.h"
 #include "ui/About.h"
@@ -47,21 +48,30 @@ TfmMain::TfmMain(ProgramForms& forms) : forms_(forms) {
 
 void TfmMain::FormCreate() { OpenDialog1->SetFileName(QString()); }
 
-void TfmMain::AcceptOpenedPicture(HeldPicture picture, const QString& path) {
-    OpenDialog1->SetFileName(path);
-    loadedFileName = path;
-    imgInput->SetPicture(std::move(picture));
-    lastRow = imgInput->Picture().Height() - 1;
-    lastColumn = imgInput->Picture().Width() - 1;
-    lblHeight->setText(QString::number(lastRow + 1));
-    lblWidth->setText(QString::number(lastColumn + 1));
-    imgInput->setVisible(true);
-}
-
 void TfmMain::Exit1Click() { QCoreApplication::quit(); }
 
 void TfmMain::Open1Click() {
-    // Choosing and loading a bitmap arrives with the picture loader.
+    if (!OpenDialog1->Execute()) return;
+    bool loaded = false;
+    try {
+        loadedFileName = OpenDialog1->FileName();
+        // Into a picture of its own first: a file that fails to load leaves
+        // the one held before as it was.
+        imgInput->SetPicture(LoadPicture(loadedFileName));
+        lastRow = imgInput->Picture().Height() - 1;
+        lastColumn = imgInput->Picture().Width() - 1;
+        lblHeight->setText(QString::number(lastRow + 1));
+        lblWidth->setText(QString::number(lastColumn + 1));
+        imgInput->setVisible(true);
+        loaded = true;
+    } catch (...) {
+        // Whatever went wrong, the user is told the same; the dialog is shown
+        // once the error is let go of.
+    }
+    if (loaded) return;
+    imgInput->setVisible(false);
+    ShowErrorMessage(QFileInfo(loadedFileName).fileName() + QStringLiteral(" doesn't appear to be a valid bitmap"));
+    loadedFileName.clear();
 }
 
 void TfmMain::About1Click() {

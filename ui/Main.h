@@ -4,7 +4,6 @@
 #include <QString>
 #include <cstdint>
 
-#include "platform/held_picture.h"
 #include "platform/open_dialog.h"
 #include "ui_Main.h"
 
@@ -22,12 +21,6 @@ public:
     explicit TfmMain(ProgramForms& forms);
 
     OpenDialog* OpenDialog1 = nullptr;
-
-    // The seam tests use until Open can read files: stands for a successful
-    // Open of `path` that gave `picture`. Holds the picture, sets the dialog's
-    // file name, loadedFileName, lastRow and lastColumn, shows the size and
-    // makes the image visible.
-    void AcceptOpenedPicture(HeldPicture picture, const QString& path);
 
 private slots:
     // Bound by name in Main.ui.

@@ -3,29 +3,33 @@
 #include <QApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QString>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
+
+// Failed comparisons of Qt's strings show their text, not their bytes.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace tintwell::testing {
 
-// Runs `action`, which shows a modal dialog and waits in its exec(), and hands
-// that dialog to `answer` while it is up. `answer` should close it; if it does
-// not (a failed assertion, say), the dialog is hidden so that the test goes
-// on. Returns whether a dialog came up at all.
-inline bool AnswerModal(const std::function<void()>& action, const std::function<void(QWidget&)>& answer) {
-    bool answered = false;
+// Runs `action`, which shows modal dialogs one after the other and waits in
+// each one's exec(), and hands every dialog in turn to `answer` while it is
+// up. `answer` should close it; if it does not (a failed assertion, say), the
+// dialog is hidden so that the test goes on. Returns how many came up.
+inline int AnswerModals(const std::function<void()>& action, const std::function<void(QWidget&)>& answer) {
+    int answered = 0;
     QTimer poll;
-    // Polled rather than fired once: the dialog appears only after the
-    // action's own work, which can take a while.
+    // Polled rather than fired once: a dialog appears only after the action's
+    // own work, which can take a while.
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QPointer<QWidget> dialog = QApplication::activeModalWidget();
-        if (!dialog || !dialog->isVisible() || answered) return;
-        poll.stop();
-        answered = true;
+        if (!dialog || !dialog->isVisible()) return;
+        ++answered;
         answer(*dialog);
         if (dialog && dialog->isVisible()) dialog->hide();
     });
@@ -33,6 +37,11 @@ inline bool AnswerModal(const std::function<void()>& action, const std::function
     action();
     poll.stop();
     return answered;
+}
+
+// The same for an action that shows one modal dialog: whether it came up.
+inline bool AnswerModal(const std::function<void()>& action, const std::function<void(QWidget&)>& answer) {
+    return AnswerModals(action, answer) > 0;
 }
 
 // A key pressed where the keyboard would send it: to the window's focus widget.

@@ -1,22 +1,21 @@
 #include <QEvent>
-#include <QMessageBox>
+#include <QProgressBar>
 
 #include <gtest/gtest.h>
 
-#include "platform/held_picture.h"
 #include "platform/qt_colour.h"
-#include "tests/support/qt_helpers.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/bmp_builder.h"
+#include "tests/ui/main_window_test.h"
 #include "ui/ColourError.h"
-#include "ui/Main.h"
-#include "ui/program_forms.h"
 
 namespace tintwell {
 namespace {
 
 using testing::AnswerModal;
+using testing::Bmp24;
+using testing::Message;
 using testing::ReadBytes;
-using testing::TempDir;
+using testing::WriteBytes;
 
 constexpr Colour kBlack = MakeColour(0, 0, 0);
 constexpr Colour kWhite = MakeColour(0xFF, 0xFF, 0xFF);
@@ -24,25 +23,6 @@ constexpr Colour kDarkRed = MakeColour(0x7B, 0, 0);
 constexpr Colour kDarkBlue = MakeColour(0, 0, 0x7B);
 // One step from palette slot 253's 0xA600A6.
 constexpr Colour kOffPalette = MakeColour(0xA5, 0, 0xA5);
-
-HeldPicture Bitmap(int width, int height, std::initializer_list<Colour> colours) {
-    PixelBuffer pixels(width, height);
-    std::copy(colours.begin(), colours.end(), pixels.Data());
-    return HeldPicture::FromBitmap(std::move(pixels));
-}
-
-HeldPicture Filled(int width, int height, Colour colour) {
-    PixelBuffer pixels(width, height);
-    std::fill_n(pixels.Data(), static_cast<std::size_t>(width) * height, colour);
-    return HeldPicture::FromBitmap(std::move(pixels));
-}
-
-// What a message box showed before it was closed.
-struct Message {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
 
 // The values the progress bar showed, each time it was painted.
 class PaintedValues : public QObject {
@@ -60,65 +40,22 @@ private:
     QProgressBar& bar_;
 };
 
-class ConvertTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        main.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    }
+using ConvertTest = testing::MainWindowTest;
 
-    // Presses Convert as the user would, through the event loop, so that an
-    // error reaches the application's report.
-    void PressConvert() { QTest::mouseClick(main.btConvert, Qt::LeftButton); }
-
-    // Presses Convert and reads the message box it shows, then presses OK.
-    std::optional<Message> ConvertShowingMessage() {
-        Message message;
-        const bool shown = AnswerModal([&] { PressConvert(); }, [&](QWidget& dialog) {
-            auto* box = qobject_cast<QMessageBox*>(&dialog);
-            ASSERT_NE(box, nullptr);
-            message = {box->windowTitle(), box->text(), box->icon()};
-            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-        });
-        if (!shown) return std::nullopt;
-        return message;
-    }
-
-    void ExpectReadyForTheNextConversion() {
-        EXPECT_TRUE(main.btConvert->isEnabled());
-        EXPECT_EQ(main.ProgressBar->value(), 0);
-    }
-
-    ProgramForms forms;
-    TfmMain& main = forms.fmMain();
-    TempDir dir;
-};
-
-TEST_F(ConvertTest, RefusesWithoutAPictureAndItsName) {
-    const struct {
-        const char* state;
-        std::function<void()> set;
-    } states[] = {
-        {"nothing opened yet", [] {}},
-        {"an empty picture", [&] { main.AcceptOpenedPicture(HeldPicture(), QString::fromStdString(dir.File("a.bmp"))); }},
-        {"a picture whose name is gone", [&] { main.AcceptOpenedPicture(Filled(2, 2, kWhite), QString()); }},
-    };
-    for (const auto& state : states) {
-        state.set();
-        const std::optional<Message> message = ConvertShowingMessage();
-        ASSERT_TRUE(message) << state.state;
-        EXPECT_EQ(message->title, QStringLiteral("Error"));
-        EXPECT_EQ(message->text, QStringLiteral("No Bitmap Loaded"));
-        EXPECT_EQ(message->icon, QMessageBox::Critical);
-        ExpectReadyForTheNextConversion();
-        EXPECT_TRUE(dir.Listing().empty()) << state.state;
-    }
+TEST_F(ConvertTest, RefusesBeforeAnythingWasOpened) {
+    const std::optional<Message> message = ConvertShowingMessage();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->title, QStringLiteral("Error"));
+    EXPECT_EQ(message->text, QStringLiteral("No Bitmap Loaded"));
+    EXPECT_EQ(message->icon, QMessageBox::Critical);
+    ExpectReadyForTheNextConversion();
 }
 
-TEST_F(ConvertTest, WritesTheBafShowingProgressAndEndsReadyForTheNext) {
+TEST_F(ConvertTest, WritesTheBafOfTheOpenedBitmapShowingProgressAndEndsReadyForTheNext) {
     const std::string source = dir.File("cot.bmp");
-    main.AcceptOpenedPicture(Bitmap(2, 3, {kBlack, kWhite, kDarkRed, kDarkBlue, kWhite, kBlack}),
-                             QString::fromStdString(source));
+    WriteBytes(source, Bmp24(2, 3, {kBlack, kWhite, kDarkRed, kDarkBlue, kWhite, kBlack}));
+    // Typed without its extension: the dialog adds "bmp".
+    ASSERT_FALSE(Open(dir.File("cot")));
     PaintedValues painted(*main.ProgressBar);
 
     // Twice: the second run replaces the first one's file.
@@ -133,12 +70,12 @@ TEST_F(ConvertTest, WritesTheBafShowingProgressAndEndsReadyForTheNext) {
 }
 
 TEST_F(ConvertTest, AColourErrorFillsTheDialogWithTheFirstBadPixelAndLeavesNoFile) {
-    PixelBuffer pixels(8, 4);
-    std::fill_n(pixels.Data(), 32, kWhite);
-    pixels.Row(2)[5] = kOffPalette;
-    pixels.Row(3)[7] = MakeColour(1, 2, 3);  // a later bad pixel, never reported
+    std::vector<Colour> pixels(8 * 4, kWhite);
+    pixels[2 * 8 + 5] = kOffPalette;
+    pixels[3 * 8 + 7] = MakeColour(1, 2, 3);  // a later bad pixel, never reported
     const std::string source = dir.File("cot.bmp");
-    main.AcceptOpenedPicture(HeldPicture::FromBitmap(std::move(pixels)), QString::fromStdString(source));
+    WriteBytes(source, Bmp24(8, 4, pixels));
+    ASSERT_FALSE(Open(source));
 
     TfmColourError& colourError = forms.fmColourError();
     QString x, y;
@@ -156,34 +93,24 @@ TEST_F(ConvertTest, AColourErrorFillsTheDialogWithTheFirstBadPixelAndLeavesNoFil
     EXPECT_EQ(y, QStringLiteral("Y Position : 2"));
     EXPECT_EQ(ColourFromRgb(sample), kOffPalette);
     EXPECT_FALSE(colourError.isVisible());
-    EXPECT_TRUE(dir.Listing().empty());
+    EXPECT_EQ(dir.Listing(), (std::vector<std::string>{"cot.bmp"}));
     ExpectReadyForTheNextConversion();
 }
 
-TEST_F(ConvertTest, ARunErrorGoesToTheErrorReportAndTheButtonComesBack) {
-    testing::WriteBytes(dir.File("notes.txt"), {1});
-    const struct {
-        const char* what;
-        std::function<HeldPicture()> picture;
-        std::string path;
-        const char* report;
-    } cases[] = {
-        {"an icon", [] { QImage icon(4, 4, QImage::Format_ARGB32); icon.fill(Qt::blue);
-                         return HeldPicture::ShowOnly(icon); },
-         dir.File("cot.ico"), "Can only modify an image if it contains a bitmap."},
-        {"a folder that is a file", [] { return Filled(2, 2, kWhite); }, dir.File("notes.txt/cot.bmp"),
-         "Invalid filename."},
-    };
-    for (const auto& c : cases) {
-        main.AcceptOpenedPicture(c.picture(), QString::fromStdString(c.path));
-        const std::optional<Message> message = ConvertShowingMessage();
-        ASSERT_TRUE(message) << c.what;
-        EXPECT_EQ(message->title, QStringLiteral("ui_tests"));
-        EXPECT_EQ(message->text, QString::fromUtf8(c.report));
-        EXPECT_EQ(message->icon, QMessageBox::Critical);
-        ExpectReadyForTheNextConversion();
-        EXPECT_EQ(dir.Listing(), (std::vector<std::string>{"notes.txt"})) << c.what;
-    }
+TEST_F(ConvertTest, AnOutputThatCannotBeMadeGoesToTheErrorReportAndTheButtonComesBack) {
+    const std::string source = dir.File("cot.bmp");
+    WriteBytes(source, Bmp24(2, 2, {kWhite, kWhite, kWhite, kWhite}));
+    ASSERT_FALSE(Open(source));
+    // A folder stands where the output would go.
+    std::filesystem::create_directory(source + ".baf");
+
+    const std::optional<Message> message = ConvertShowingMessage();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->title, QStringLiteral("ui_tests"));
+    EXPECT_EQ(message->text, QStringLiteral("File access denied."));
+    EXPECT_EQ(message->icon, QMessageBox::Critical);
+    ExpectReadyForTheNextConversion();
+    EXPECT_TRUE(std::filesystem::is_empty(source + ".baf"));
 }
 
 }  // namespace
