@@ -11,9 +11,15 @@
 #include "tests/cli/cli_runner.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/palette_colours.h"
 
 namespace tintwell {
 namespace {
+
+using testing::kBlack;
+using testing::kWhite;
+using testing::kDarkRed;
+using testing::kDarkBlue;
 
 using testing::Bmp24;
 using testing::CliResult;
@@ -32,10 +38,6 @@ void Put32(Bytes& out, std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) out.push_back((value >> shift) & 0xFF);
 }
 
-constexpr Colour kBlack = MakeColour(0, 0, 0);
-constexpr Colour kWhite = MakeColour(0xFF, 0xFF, 0xFF);
-constexpr Colour kDarkRed = MakeColour(0x7B, 0, 0);
-constexpr Colour kDarkBlue = MakeColour(0, 0, 0x7B);
 
 // 2 x 2: black, white over dark red, dark blue; its .baf is 0, 66, 1, 4.
 void WriteGoodPicture(const std::string& path) { WriteBytes(path, Bmp24(2, 2, {kBlack, kWhite, kDarkRed, kDarkBlue})); }

@@ -13,19 +13,21 @@
 #include "conversion/io_error.h"
 #include "conversion/palette.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/palette_colours.h"
 
 namespace tintwell {
 namespace {
+
+using testing::kBlack;
+using testing::kWhite;
+using testing::kDarkRed;
+using testing::kDarkBlue;
+using testing::kOffPalette;
 
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
-constexpr Colour kBlack = MakeColour(0, 0, 0);
-constexpr Colour kWhite = MakeColour(0xFF, 0xFF, 0xFF);
-constexpr Colour kDarkRed = MakeColour(0x7B, 0, 0);
-constexpr Colour kDarkBlue = MakeColour(0, 0, 0x7B);
-constexpr Colour kOffPalette = MakeColour(0xA5, 0, 0xA5);
 
 PixelBuffer Filled(int width, int height, Colour colour) {
     PixelBuffer picture(width, height);

@@ -5,11 +5,18 @@
 
 #include "platform/qt_colour.h"
 #include "tests/support/bmp_builder.h"
+#include "tests/support/palette_colours.h"
 #include "tests/ui/main_window_test.h"
 #include "ui/ColourError.h"
 
 namespace tintwell {
 namespace {
+
+using testing::kBlack;
+using testing::kWhite;
+using testing::kDarkRed;
+using testing::kDarkBlue;
+using testing::kOffPalette;
 
 using testing::AnswerModal;
 using testing::Bmp24;
@@ -17,12 +24,6 @@ using testing::Message;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
-constexpr Colour kBlack = MakeColour(0, 0, 0);
-constexpr Colour kWhite = MakeColour(0xFF, 0xFF, 0xFF);
-constexpr Colour kDarkRed = MakeColour(0x7B, 0, 0);
-constexpr Colour kDarkBlue = MakeColour(0, 0, 0x7B);
-// One step from palette slot 253's 0xA600A6.
-constexpr Colour kOffPalette = MakeColour(0xA5, 0, 0xA5);
 
 // The values the progress bar showed, each time it was painted.
 class PaintedValues : public QObject {

@@ -4,10 +4,14 @@
 
 #include "platform/qt_colour.h"
 #include "tests/support/bmp_builder.h"
+#include "tests/support/palette_colours.h"
 #include "tests/ui/main_window_test.h"
 
 namespace tintwell {
 namespace {
+
+using testing::kWhite;
+using testing::kDarkRed;
 
 using testing::Bmp24;
 using testing::ChooseNextFilter;
@@ -15,8 +19,6 @@ using testing::Message;
 using testing::NameField;
 using testing::WriteBytes;
 
-constexpr Colour kWhite = MakeColour(0xFF, 0xFF, 0xFF);
-constexpr Colour kDarkRed = MakeColour(0x7B, 0, 0);
 
 const QString kBitmaps = QStringLiteral("Bitmaps (*.bmp)");
 const QString kAllFiles = QStringLiteral("All files (*.*)");
