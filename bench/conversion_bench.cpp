@@ -23,8 +23,7 @@ std::vector<Colour> RandomPaletteColours(std::size_t count) {
     std::uniform_int_distribution<int> slot(0, 255);
     std::vector<Colour> colours(count);
     for (auto& colour : colours) {
-        const std::uint32_t key = BabyzPalette[slot(random)];
-        colour = MakeColour(key >> 16, (key >> 8) & 0xFF, key & 0xFF);
+        colour = PaletteColour(slot(random));
     }
     return colours;
 }

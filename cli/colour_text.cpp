@@ -17,10 +17,10 @@ int NearestPaletteSlot(Colour colour) {
     int best = 0;
     int bestDistance = std::numeric_limits<int>::max();
     for (int slot = 0; slot < static_cast<int>(BabyzPalette.size()); ++slot) {
-        const std::uint32_t key = BabyzPalette[slot];
-        const int red = static_cast<int>((key >> 16) & 0xFF) - RedOf(colour);
-        const int green = static_cast<int>((key >> 8) & 0xFF) - GreenOf(colour);
-        const int blue = static_cast<int>(key & 0xFF) - BlueOf(colour);
+        const Colour candidate = PaletteColour(slot);
+        const int red = RedOf(candidate) - RedOf(colour);
+        const int green = GreenOf(candidate) - GreenOf(colour);
+        const int blue = BlueOf(candidate) - BlueOf(colour);
         const int distance = red * red + green * green + blue * blue;
         if (distance < bestDistance) {  // strictly less: the earlier slot keeps a tie
             best = slot;

@@ -114,8 +114,7 @@ void CheckOne(const std::string& path, Report& report) {
     report.ok = false;
     for (const auto& wrong : found) {
         const int slot = NearestPaletteSlot(wrong.colour);
-        const std::uint32_t key = BabyzPalette[slot];
-        const Colour nearest = MakeColour((key >> 16) & 0xFF, (key >> 8) & 0xFF, key & 0xFF);
+        const Colour nearest = PaletteColour(slot);
         report.Out(path + ": " + HexOf(wrong.colour) + " " + std::to_string(wrong.count) + " pixels, first at X " +
                    std::to_string(wrong.x) + ", Y " + std::to_string(wrong.y) + ", nearest " + HexOf(nearest) +
                    " (slot " + std::to_string(slot) + ")");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "conversion/colour.h"
@@ -46,6 +47,12 @@ inline constexpr std::array<std::uint32_t, 256> BabyzPalette = {
     0x007B8C84, 0x00FF0000, 0x0000FF00, 0x00FFFF00, 0x000000FF, 0x00A600A6, 0x0000FFFF, 0x00FFF7EF,  // 248-255
 };
 
+// The Colour a slot holds: its key with red and blue changing places.
+constexpr Colour PaletteColour(std::size_t slot) {
+    const std::uint32_t key = BabyzPalette[slot];
+    return MakeColour((key >> 16) & 0xFF, (key >> 8) & 0xFF, key & 0xFF);
+}
+
 namespace detail {
 
 // Every palette colour hashes to a bucket of its own with this multiplier, so
@@ -57,10 +64,6 @@ inline constexpr int kLookupBits = 12;
 // lands on an empty one can match it.
 inline constexpr std::uint32_t kEmptyBucket = 0xFFFFFFFFu;
 
-constexpr Colour ColourOfKey(std::uint32_t key) {
-    return MakeColour((key >> 16) & 0xFF, (key >> 8) & 0xFF, key & 0xFF);
-}
-
 constexpr std::uint32_t BucketOf(Colour colour) {
     return (colour * kLookupMultiplier) >> (32 - kLookupBits);
 }
@@ -69,7 +72,7 @@ consteval std::array<std::uint32_t, 1u << kLookupBits> BuildLookupTable() {
     std::array<std::uint32_t, 1u << kLookupBits> table{};
     table.fill(kEmptyBucket);
     for (std::uint32_t slot = 0; slot < BabyzPalette.size(); ++slot) {
-        const Colour colour = ColourOfKey(BabyzPalette[slot]);
+        const Colour colour = PaletteColour(slot);
         std::uint32_t& bucket = table[BucketOf(colour)];
         if (bucket == kEmptyBucket)
             bucket = colour | slot << 24;

@@ -208,9 +208,8 @@ TEST(CliRender, ConvertingTheRenderedPictureGivesTheBafBack) {
     EXPECT_EQ(convert.status, 0) << convert.err;
     // A slot that only repeats an earlier colour comes back as that colour's lowest slot.
     Bytes expected;
-    for (const std::uint32_t key : BabyzPalette)
-        expected.push_back(static_cast<std::uint8_t>(
-            FindPaletteIndex(MakeColour((key >> 16) & 0xFF, (key >> 8) & 0xFF, key & 0xFF))));
+    for (std::size_t slot = 0; slot < BabyzPalette.size(); ++slot)
+        expected.push_back(static_cast<std::uint8_t>(FindPaletteIndex(PaletteColour(slot))));
     EXPECT_EQ(ReadBytes(dir.File("all.bmp.baf")), expected);
     EXPECT_EQ(expected[50], 0);
 }

@@ -47,11 +47,9 @@ TEST(FindPaletteIndex, AgreesWithTheFirstMatchScanForEveryColour) {
 TEST(FindPaletteIndex, FindsEverySlotThatIsNotARepeat) {
     int reachable = 0;
     for (std::uint32_t slot = 0; slot < 256; ++slot) {
-        const std::uint32_t key = BabyzPalette[slot];
-        const Colour colour = MakeColour(key >> 16, (key >> 8) & 0xFF, key & 0xFF);
-        const std::int32_t found = FindPaletteIndex(colour);
+        const std::int32_t found = FindPaletteIndex(PaletteColour(slot));
         EXPECT_LE(found, static_cast<std::int32_t>(slot));
-        EXPECT_EQ(BabyzPalette[found], key);
+        EXPECT_EQ(BabyzPalette[found], BabyzPalette[slot]);
         reachable += found == static_cast<std::int32_t>(slot);
     }
     EXPECT_EQ(reachable, 233);
