@@ -124,7 +124,8 @@ for command in "" $commands; do
   shown=$("$cli" $command --help | sed -n 's/^  \(-[^ ]*\).*/\1/p' | tr ',' ' ')
   offered=" $(offers $command --) "
   for option in $shown; do
-    grep -qF -- "$option" "$manual" || fail "tintwell-cli.1 does not explain $option of '$command'"
+    # Whole options only: --help holds -h.
+    grep -qE -- "(^|[^-a-z])$option([^-a-z]|\$)" "$manual" || fail "tintwell-cli.1 does not explain $option of '$command'"
     [[ $option != --* || $offered == *" $option "* ]] || fail "completion does not offer $option after '$command'"
   done
 done
