@@ -59,6 +59,7 @@ ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath,
             }
             output.Append(slots);
         }
+        picture.ConfirmUnchanged();
         output.Commit();
         progress(0);
         return ConversionOutcome::Completed();
