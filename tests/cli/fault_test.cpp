@@ -1,12 +1,8 @@
 // Every fault that could cost a user a file, through the real tintwell-cli:
 // for each, what it says, how it exits, and exactly what is left in the folder.
-#include <sys/stat.h>
-
 #include <csignal>
 #include <filesystem>
-#include <functional>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -14,6 +10,7 @@
 
 #include "tests/cli/cli_runner.h"
 #include "tests/support/bmp_builder.h"
+#include "tests/support/folder_contents.h"
 #include "tests/support/palette_colours.h"
 #include "tests/support/temp_dir.h"
 
@@ -68,7 +65,7 @@ struct Fault {
     bool readOnlyFolder;
     int status;
     std::string err;
-    std::vector<std::string> after;  // the folder, as Describe gives it
+    std::vector<std::string> after;  // the folder, as DescribeFolder gives it
 };
 
 // Waits until the run `pid` is writing its .baf (its temporary file has
@@ -83,34 +80,6 @@ bool StopOnceWriting(const TempDir& dir, const std::string& baf, pid_t pid) {
         }
     }
     return false;
-}
-
-// The folder's entries, one line each, naming every file by which of the
-// known contents it holds, so that a table can state what must be left.
-std::vector<std::string> Describe(const TempDir& dir, const std::map<std::string, Bytes>& known,
-                                  const Bytes& newBaf) {
-    static const std::regex process("unfinished-[0-9]+");
-    std::vector<std::string> lines;
-    for (const std::string& name : dir.Listing()) {
-        const std::string shown = std::regex_replace(name, process, "unfinished-<pid>");
-        const fs::path path = dir.File(name);
-        if (fs::is_symlink(path)) {
-            lines.push_back(shown + " -> " + fs::read_symlink(path).string());
-            continue;
-        }
-        if (fs::is_directory(path)) {
-            lines.push_back(shown + "/" + (fs::is_empty(path) ? " (empty)" : " (not empty)"));
-            continue;
-        }
-        const Bytes bytes = ReadBytes(path);
-        std::string what = std::to_string(bytes.size()) + " other bytes";
-        for (const auto& [label, content] : known)
-            if (bytes == content) what = label;
-        if (bytes.size() < newBaf.size() && !bytes.empty() && std::equal(bytes.begin(), bytes.end(), newBaf.begin()))
-            what = "the start of the new .baf";
-        lines.push_back(shown + ": " + what);
-    }
-    return lines;
 }
 
 TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
@@ -233,7 +202,7 @@ TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, f.err);
         fs::permissions(dir.Path(), fs::perms::owner_all, fs::perm_options::add);
-        EXPECT_EQ(Describe(dir, known, newBaf), f.after);
+        EXPECT_EQ(testing::DescribeFolder(dir.Path(), known, newBaf), f.after);
     }
 }
 
