@@ -91,8 +91,12 @@ TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
     const ChildSetup plain;
     ChildSetup unprivileged;
     unprivileged.unprivileged = true;
+    // Writes go in blocks of 1 MB: a limit between blocks cuts a write short;
+    // one on a block's end refuses the next write outright, with SIGXFSZ.
     ChildSetup sizeLimit;
     sizeLimit.fileSizeLimit = 1536 * 1024;
+    ChildSetup blockSizeLimit;
+    blockSizeLimit.fileSizeLimit = 1024 * 1024;
 
     const Fault faults[] = {
         {"an earlier .baf", Picture::Small, Before::Baf, Action::Run, plain, false, 0, "",
@@ -113,6 +117,8 @@ TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
         {"read-only folder, writable .baf", Picture::Small, Before::Baf, Action::Run, unprivileged, true, 1,
          "x.bmp: x.bmp.baf: File access denied\n", {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
         {"disk full partway", Picture::Large, Before::Baf, Action::Run, sizeLimit, false, 1,
+         "x.bmp: x.bmp.baf: Disk full\n", {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
+        {"file-size limit reached", Picture::Large, Before::Baf, Action::Run, blockSizeLimit, false, 1,
          "x.bmp: x.bmp.baf: Disk full\n", {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
         {"killed", Picture::Large, Before::Baf, Action::KillOnceWriting, plain, false, 128 + SIGKILL, "",
          {"x.bmp: picture", "x.bmp.baf: earlier .baf", "x.bmp.baf.unfinished-<pid>: the start of the new .baf"}},

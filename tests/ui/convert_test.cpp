@@ -183,7 +183,8 @@ TEST_F(ConvertTest, EveryFaultLeavesTheUsersFiles) {
          QStringLiteral("File access denied."), {"cot.bmp: picture", "cot.bmp.baf: earlier .baf"}},
         {"read-only folder", Picture::Small, Before::Baf, true, true, 0, false, QStringLiteral("File access denied."),
          {"cot.bmp: picture", "cot.bmp.baf: earlier .baf"}},
-        {"disk full partway", Picture::Large, Before::Baf, false, false, 1536 * 1024, false,
+        // On the end of a 1 MB block, where the next write meets SIGXFSZ.
+        {"file-size limit reached", Picture::Large, Before::Baf, false, false, 1024 * 1024, false,
          QStringLiteral("Disk full."), {"cot.bmp: picture", "cot.bmp.baf: earlier .baf"}},
         {"colour error", Picture::OffPalette, Before::Baf, false, false, 0, false, QStringLiteral("colour error"),
          {"cot.bmp: picture"}},
