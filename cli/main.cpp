@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/interrupt.h"
 #include "cli/system.h"
+#include "files/system.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     }
 
     CatchInterrupts();
+    tintwell::files::os::ReportFileSizeLimitAsWriteErrors();
     int status = 0;
     if (convert->parsed())
         status = ConvertPictures(pictures, jobs, quiet);

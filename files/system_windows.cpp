@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "files/io_error.h"
 #include "files/system.h"
@@ -95,10 +96,45 @@ FileHandle OpenForReading(const std::string& path) {
     return FromHandle(handle);
 }
 
+namespace {
+
+bool FactsFrom(HANDLE handle, FileFacts& facts) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(handle, &information)) return false;
+    facts.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+    facts.volume = information.dwVolumeSerialNumber;
+    facts.number = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+    // In 100 ns steps since 1601.
+    facts.modified = static_cast<std::int64_t>((std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) |
+                                               information.ftLastWriteTime.dwLowDateTime);
+    return true;
+}
+
+// Opens whatever `path` leads to (following links; a folder too) only to ask
+// about it; INVALID_HANDLE_VALUE, with the error, if that fails.
+HANDLE OpenToAsk(const std::wstring& path) {
+    return ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+}  // namespace
+
 FileFacts FactsOf(FileHandle file) {
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(Handle(file), &size)) Fail();
-    return {static_cast<std::uint64_t>(size.QuadPart)};
+    FileFacts facts;
+    if (!FactsFrom(Handle(file), facts)) Fail();
+    return facts;
+}
+
+std::optional<FileFacts> FactsOfNamed(const std::string& path) {
+    const auto wide = Utf16FromUtf8(path);
+    if (!wide) return std::nullopt;
+    const HANDLE handle = OpenToAsk(*wide);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    FileFacts facts;
+    const bool known = FactsFrom(handle, facts);
+    ::CloseHandle(handle);
+    if (!known) return std::nullopt;
+    return facts;
 }
 
 std::size_t ReadAt(FileHandle file, std::uint64_t offset, std::span<std::uint8_t> bytes) {
@@ -120,12 +156,48 @@ std::size_t ReadAt(FileHandle file, std::uint64_t offset, std::span<std::uint8_t
     return done;
 }
 
-FileHandle CreateOrReplace(const std::string& path) {
-    // A read-only file of that name refuses here with "access denied".
-    const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                        nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) Fail();
-    return FromHandle(handle);
+void CheckReplaceable(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    // Windows takes names of up to 255 UTF-16 units, but does not always say
+    // so before a file of that name is looked for.
+    const std::size_t nameStart = wide.find_last_of(L"/\\:");
+    if (wide.size() - (nameStart == std::wstring::npos ? 0 : nameStart + 1) > 255)
+        throw IoErrorFromSystem(ERROR_FILENAME_EXCED_RANGE);
+    // The name's own attributes: a link's, not those of what it leads to.
+    const DWORD own = ::GetFileAttributesW(wide.c_str());
+    if (own == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND) return;  // nothing there: creating tells whether the folder takes it
+        throw IoErrorFromSystem(static_cast<int>(error));
+    }
+    const HANDLE target = OpenToAsk(wide);
+    if (target == INVALID_HANDLE_VALUE) {
+        if (own & FILE_ATTRIBUTE_REPARSE_POINT) return;  // a link that leads nowhere
+        Fail();
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = ::GetFileInformationByHandle(target, &information) != 0;
+    const DWORD type = ::GetFileType(target);
+    ::CloseHandle(target);
+    // A link is replaced, so what it leads to need not be writable; but a
+    // link to a folder or a device is not taken for an old output.
+    if (!known || type != FILE_TYPE_DISK || (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw IoErrorFromSystem(ERROR_ACCESS_DENIED);
+    if (own & FILE_ATTRIBUTE_REPARSE_POINT) return;
+    // A rename would replace a read-only file or one another program holds,
+    // where Windows allows it: refuse exactly what opening it for writing
+    // would, and the read-only mark whoever we are.
+    if (own & FILE_ATTRIBUTE_READONLY) throw IoErrorFromSystem(ERROR_ACCESS_DENIED);
+    const HANDLE writable =
+        ::CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (writable == INVALID_HANDLE_VALUE) Fail();
+    ::CloseHandle(writable);
+}
+
+std::size_t NameStart(const std::string& path) {
+    // Either slash ends a folder's name, and so does a drive's colon ("C:cot.bmp").
+    const std::size_t end = path.find_last_of("/\\:");
+    return end == std::string::npos ? 0 : end + 1;
 }
 
 FileHandle CreateNew(const std::string& path) {
@@ -168,6 +240,10 @@ void Rename(const std::string& from, const std::string& to) {
 }
 
 unsigned ProcessNumber() { return static_cast<unsigned>(::GetCurrentProcessId()); }
+
+void ReportFileSizeLimitAsWriteErrors() {
+    // Windows has no file-size limit of a process: a write fails only when the disk is full.
+}
 
 bool StandardErrorIsTerminal() {
     DWORD mode = 0;

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "files/input_file.h"
 #include "files/io_error.h"
 #include "conversion/palette.h"
 #include "tests/support/temp_dir.h"
@@ -170,6 +171,27 @@ TEST(RunConversion, APictureWithoutPixelsFailsAndLeavesNoFile) {
     EXPECT_EQ(log.values, (std::vector<int>{0, 0}));
 }
 
+// Its rows convert, but its file changed while they were read.
+class ChangedPicture final : public Picture {
+public:
+    int Width() const override { return 2; }
+    int Height() const override { return 2; }
+    void ReadRow(int, std::span<Colour> row) override { std::fill(row.begin(), row.end(), kWhite); }
+    Colour Pixel(int, int) override { return kWhite; }
+    void ConfirmUnchanged() override { throw FileChangedError(); }
+};
+
+TEST(RunConversion, APictureThatChangedWhileReadKeepsTheEarlierBaf) {
+    TempDir dir;
+    WriteBytes(dir.File("p.bmp.baf"), {1, 2, 3});
+    ChangedPicture picture;
+    ProgressLog log;
+    EXPECT_THROW(Convert(picture, dir.File("p.bmp"), log), FileChangedError);
+    EXPECT_EQ(dir.Listing(), std::vector<std::string>{"p.bmp.baf"});
+    EXPECT_EQ(ReadBytes(dir.File("p.bmp.baf")), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(log.values.back(), 0);
+}
+
 TEST(RunConversion, AFileThatCannotBeCreatedChangesNothing) {
     TempDir dir;
     WriteBytes(dir.File("plain"), {1});
@@ -245,13 +267,6 @@ TEST(RunConversion, AReadOnlyBafIsRefusedAndKept) {
     WriteBytes(dir.File("kept.bmp.baf"), {7});
     const std::wstring kept = testing::PathOf(dir.File("kept.bmp.baf")).wstring();
     ::SetFileAttributesW(kept.c_str(), FILE_ATTRIBUTE_READONLY);
-    const HANDLE probe =
-        ::CreateFileW(kept.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (probe != INVALID_HANDLE_VALUE) {
-        ::CloseHandle(probe);
-        ::SetFileAttributesW(kept.c_str(), FILE_ATTRIBUTE_NORMAL);
-        GTEST_SKIP() << "read-only files can be written here (Wine run as root)";
-    }
     ExpectRefused(dir.File("kept.bmp"), 5, "File access denied");
     EXPECT_EQ(ReadBytes(dir.File("kept.bmp.baf")), std::vector<std::uint8_t>{7});
     ::SetFileAttributesW(kept.c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -86,13 +86,13 @@ TEST(WindowsErrors, RealFailuresGiveTheTablesNumbers) {
         {"a missing file", [&] { InputFile{dir.File("gone.bmp")}; }, 2, "File not found"},
         {"a missing folder", [&] { InputFile{dir.File("gone\\p.bmp")}; }, 3, "Invalid filename"},
         {"a path through a file", [&] { InputFile{dir.File("plain.bmp\\p.bmp")}; }, 3, "Invalid filename"},
-        {"a missing drive's folder", [&] { os::CreateOrReplace("Q:\\nowhere\\p.baf"); }, 3, "Invalid filename"},
-        {"a character names cannot hold", [&] { os::CreateOrReplace(dir.File("a<b.baf")); }, 3, "Invalid filename"},
+        {"a missing drive's folder", [&] { os::CreateNew("Q:\\nowhere\\p.baf"); }, 3, "Invalid filename"},
+        {"a character names cannot hold", [&] { os::CreateNew(dir.File("a<b.baf")); }, 3, "Invalid filename"},
         {"a name that is not UTF-8", [&] { InputFile{dir.File("p") + "\xff.bmp"}; }, 3, "Invalid filename"},
         {"a folder read as a file", [&] { InputFile{dir.File("folder")}; }, 5, "File access denied"},
         {"a device", [&] { InputFile{"NUL"}; }, 5, "File access denied"},
-        {"a folder written as a file", [&] { os::CreateOrReplace(dir.File("folder")); }, 5, "File access denied"},
-        {"a file another handle holds", [&] { os::CreateOrReplace(dir.File("held.baf")); }, 32, "I/O error 32"},
+        {"a folder replaced by a file", [&] { os::CheckReplaceable(dir.File("folder")); }, 5, "File access denied"},
+        {"a file another handle holds", [&] { os::CheckReplaceable(dir.File("held.baf")); }, 32, "I/O error 32"},
         {"erasing a missing file", [&] { os::Erase(dir.File("gone.baf")); }, 2, "File not found"},
     };
     for (const auto& c : cases) {
@@ -110,40 +110,18 @@ TEST(WindowsErrors, RealFailuresGiveTheTablesNumbers) {
     EXPECT_EQ(dir.Listing(), (std::vector<std::string>{"folder", "held.baf", "plain.bmp"}));
 }
 
-// Whether this system refuses to write a read-only file: Windows does, but
-// Wine run as root leaves it to the Unix rights, which root passes.
-bool ReadOnlyIsHonoured(const TempDir& dir) {
-    const std::string probe = dir.File("probe");
-    WriteBytes(probe, {});
-    MakeReadOnly(probe, true);
-    const HANDLE handle = ::CreateFileW(PathOf(probe).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
-    MakeReadOnly(probe, false);
-    std::filesystem::remove(PathOf(probe));
-    return handle == INVALID_HANDLE_VALUE;
-}
-
-TEST(WindowsErrors, AReadOnlyFileIsNeitherReplacedNorRenamedOver) {
+// The read-only mark is checked by the file layer itself, since Wine run as
+// root, as the tests are here, would let root write the file.
+TEST(WindowsErrors, AReadOnlyFileIsNotReplaced) {
     TempDir dir;
-    if (!ReadOnlyIsHonoured(dir)) GTEST_SKIP() << "read-only files can be written here (Wine run as root)";
     WriteBytes(dir.File("kept.baf"), {7});
     MakeReadOnly(dir.File("kept.baf"), true);
-    const std::vector<std::function<void()>> actions = {
-        [&] { files::os::CreateOrReplace(dir.File("kept.baf")); },
-        [&] {
-            PendingOutput output = PendingOutput::Beside(dir.File("kept.baf"));
-            output.Commit();
-        },
-    };
-    for (const auto& action : actions) {
-        try {
-            action();
-            ADD_FAILURE() << "no error";
-        } catch (const IoError& error) {
-            EXPECT_EQ(error.Code(), 5);
-            EXPECT_STREQ(error.what(), "File access denied");
-        }
+    try {
+        PendingOutput output(dir.File("kept.baf"));
+        ADD_FAILURE() << "no error";
+    } catch (const IoError& error) {
+        EXPECT_EQ(error.Code(), 5);
+        EXPECT_STREQ(error.what(), "File access denied");
     }
     EXPECT_EQ(ReadBytes(dir.File("kept.baf")), std::vector<std::uint8_t>{7});
     EXPECT_EQ(dir.Listing(), std::vector<std::string>{"kept.baf"});
@@ -154,7 +132,7 @@ TEST(WindowsNames, NamesOutsideAnyCodePageRoundTrip) {
     TempDir dir;
     // Latin, Greek, CJK and a letter beyond the 16-bit range (a surrogate pair).
     const std::string path = dir.File("Bébé ψ 猫 \xF0\x9F\x90\xA3.baf");
-    PendingOutput output = PendingOutput::Beside(path);
+    PendingOutput output(path);
     output.Append(std::vector<std::uint8_t>{1, 2, 3});
     output.Commit();
 
