@@ -14,6 +14,7 @@
 #include "ui/About.h"
 #include "ui/ColourError.h"
 #include "ui/program_forms.h"
+#include "ui_Main.h"
 
 namespace tintwell {
 
@@ -34,7 +35,24 @@ private:
 }  // namespace
 
 TfmMain::TfmMain(ProgramForms& forms) : forms_(forms) {
-    setupUi(this);
+    Ui::TfmMain form;
+    form.setupUi(this);
+    MainMenu1 = form.MainMenu1;
+    File1 = form.File1;
+    Open1 = form.Open1;
+    Exit1 = form.Exit1;
+    btConvert = form.btConvert;
+    gbStats = form.gbStats;
+    Label1 = form.Label1;
+    Label2 = form.Label2;
+    lblWidth = form.lblWidth;
+    lblHeight = form.lblHeight;
+    gbImage = form.gbImage;
+    imgInput = form.imgInput;
+    Help1 = form.Help1;
+    About1 = form.About1;
+    gbConvProgress = form.gbConvProgress;
+    ProgressBar = form.ProgressBar;
     // A file dialog is a window of its own, which a Designer form cannot hold
     // as a part; it is made here with the settings the form would carry.
     OpenDialog1 = new OpenDialog(this);
