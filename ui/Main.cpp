@@ -7,6 +7,7 @@
 
 #include "conversion/conversion_run.h"
 #include "platform/application.h"
+#include "platform/long_run.h"
 #include "platform/message_dialog.h"
 #include "platform/picture_loader.h"
 #include "platform/qt_colour.h"
@@ -120,10 +121,13 @@ void TfmMain::Convert() {
         // An error leaves through here to the standard error report, with
         // the button back on; the run itself has set the bar to 0.
         const EnableOnExit enableConvert(*btConvert);
-        outcome = RunConversion(picture, sourcePath, lastRow, lastColumn, [this](int position) {
+        LongRun run;
+        outcome = RunConversion(picture, sourcePath, lastRow, lastColumn, [this, &run](int position) {
+            // Every row reports, but the bar has only 101 places, and each
+            // paint is a round trip to the display.
+            if (position == ProgressBar->value()) return;
             ProgressBar->setValue(position);
-            // The run keeps the event loop waiting: paint now or not at all.
-            ProgressBar->repaint();
+            run.KeepPainted();
         });
     }
     if (outcome.kind == ConversionOutcome::Kind::InvalidColour) {

@@ -1,4 +1,7 @@
+#include <QCloseEvent>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QProgressBar>
 
 #include <gtest/gtest.h>
@@ -68,6 +71,63 @@ TEST_F(ConvertTest, WritesTheBafOfTheOpenedBitmapShowingProgressAndEndsReadyForT
     // Painted while the run held the event loop, not only afterwards.
     EXPECT_NE(std::find(painted.values.begin(), painted.values.end(), 50), painted.values.end());
     EXPECT_NE(std::find(painted.values.begin(), painted.values.end(), 100), painted.values.end());
+}
+
+TEST_F(ConvertTest, TheBarIsPaintedOnlyWhenItsPositionChanges) {
+    // 1000 rows: every row reports, but there are 101 places to show.
+    const std::string source = dir.File("tall.bmp");
+    WriteBytes(source, Bmp24(1, 1000, std::vector<Colour>(1000, kWhite)));
+    ASSERT_FALSE(Open(source));
+    PaintedValues painted(*main.ProgressBar);
+
+    PressConvert();
+    ASSERT_FALSE(painted.values.empty());
+    EXPECT_EQ(std::adjacent_find(painted.values.begin(), painted.values.end()), painted.values.end())
+        << "painted twice at the same place";
+    ExpectReadyForTheNextConversion();
+}
+
+// A click where the user would make it: queued, as the display queues it,
+// for whoever takes events next.
+void PostClick(QWidget& widget, QPoint at) {
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QCoreApplication::postEvent(&widget, new QMouseEvent(type, at, widget.mapToGlobal(at), Qt::LeftButton,
+                                                             held, Qt::NoModifier));
+    }
+}
+
+void PostKey(QWidget& widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QCoreApplication::postEvent(&widget, new QKeyEvent(type, key, modifiers));
+}
+
+TEST_F(ConvertTest, InputMadeDuringARunIsDroppedNeitherActedOnThenNorAfterwards) {
+    const std::string source = dir.File("tall.bmp");
+    WriteBytes(source, Bmp24(1, 200, std::vector<Colour>(200, kWhite)));
+    ASSERT_FALSE(Open(source));
+    int finished = 0;
+    bool clicked = false;
+    QObject::connect(main.ProgressBar, &QProgressBar::valueChanged, [&](int position) {
+        if (position == 100) ++finished;
+        if (position != 50 || clicked) return;
+        clicked = true;
+        // Convert again (three times), the Help menu, its access key, and
+        // the window's close box.
+        for (int click = 0; click < 3; ++click) PostClick(*main.btConvert, QPoint(10, 10));
+        PostClick(*main.MainMenu1, main.MainMenu1->actionGeometry(main.Help1->menuAction()).center());
+        PostKey(main, Qt::Key_H, Qt::AltModifier);
+        QCoreApplication::postEvent(main.windowHandle(), new QCloseEvent);
+    });
+
+    PressConvert();
+    // Whatever was kept back would be delivered now.
+    QTest::qWait(50);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(main.isVisible());
+    ExpectReadyForTheNextConversion();
 }
 
 TEST_F(ConvertTest, AColourErrorFillsTheDialogWithTheFirstBadPixelAndLeavesNoFile) {
