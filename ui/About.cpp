@@ -1,5 +1,6 @@
 #include "ui/About.h"
 
+#include "platform/own_title_bar.h"
 #include "ui_About.h"
 
 namespace tintwell {
@@ -16,9 +17,8 @@ TAboutBox::TAboutBox() {
     Copyright = form.Copyright;
     Comments = form.Comments;
     OKButton = form.OKButton;
-    // A fixed dialog with a system menu and a close box, nothing more.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    // A fixed dialog with a close box, nothing more.
+    OwnTitleBar::Give(*this, OwnTitleBar::Buttons::Close);
 }
 
 void TAboutBox::OKButtonClick() { hide(); }
