@@ -7,22 +7,14 @@
 #include <string>
 
 #include "bitmap/bitmap_reader.h"
+#include "bitmap/little_endian.h"
 
 namespace tintwell::bitmap_detail {
 
 namespace {
 
-std::uint16_t U16(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
-
-std::uint32_t U32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 | std::uint32_t{bytes[at + 2]} << 16 |
-           std::uint32_t{bytes[at + 3]} << 24;
-}
-
-std::int32_t I32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::int32_t>(U32(bytes, at));
+std::int32_t LittleSigned32(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return static_cast<std::int32_t>(Little32(bytes, at));
 }
 
 std::string Hex(std::uint32_t value) {
@@ -66,7 +58,7 @@ void CheckMask(std::uint32_t mask, int bits) {
 BitmapLayout ParseHeaders(std::span<const std::uint8_t> head, std::uint64_t fileSize) {
     if (head.size() < 2 || head[0] != 'B' || head[1] != 'M') Refuse("bad signature (not a Windows bitmap)");
     if (head.size() < kFileHeaderBytes + 4) Refuse("truncated header");
-    const std::uint32_t headerSize = U32(head, kFileHeaderBytes);
+    const std::uint32_t headerSize = Little32(head, kFileHeaderBytes);
     if (headerSize != kCoreHeaderBytes && headerSize != kInfoHeaderBytes && headerSize != 52 && headerSize != 56 &&
         headerSize != 108 && headerSize != 124)
         Refuse("unknown header size " + std::to_string(headerSize));
@@ -79,17 +71,17 @@ BitmapLayout ParseHeaders(std::span<const std::uint8_t> head, std::uint64_t file
     std::uint32_t planes = 0;
     std::uint32_t coloursUsed = 0;
     if (core) {
-        width = U16(head, 18);
-        height = U16(head, 20);
-        planes = U16(head, 22);
-        layout.bitsPerPixel = U16(head, 24);
+        width = Little16(head, 18);
+        height = Little16(head, 20);
+        planes = Little16(head, 22);
+        layout.bitsPerPixel = Little16(head, 24);
     } else {
-        width = I32(head, 18);
-        height = I32(head, 22);
-        planes = U16(head, 26);
-        layout.bitsPerPixel = U16(head, 28);
-        layout.compression = U32(head, 30);
-        coloursUsed = U32(head, 46);
+        width = LittleSigned32(head, 18);
+        height = LittleSigned32(head, 22);
+        planes = Little16(head, 26);
+        layout.bitsPerPixel = Little16(head, 28);
+        layout.compression = Little32(head, 30);
+        coloursUsed = Little32(head, 46);
     }
     if (planes != 1) Refuse("invalid number of colour planes " + std::to_string(planes));
     const std::uint32_t compression = layout.compression;
@@ -119,7 +111,7 @@ BitmapLayout ParseHeaders(std::span<const std::uint8_t> head, std::uint64_t file
             tableStart += compression == kAlphaBitFields ? 16 : 12;
             if (head.size() < tableStart) Refuse("truncated bit masks");
         }
-        layout.masks = {U32(head, at), U32(head, at + 4), U32(head, at + 8)};
+        layout.masks = {Little32(head, at), Little32(head, at + 4), Little32(head, at + 8)};
     } else if (layout.bitsPerPixel == 16) {
         layout.masks = {0x7C00, 0x03E0, 0x001F};
     } else if (layout.bitsPerPixel == 32) {
@@ -127,7 +119,7 @@ BitmapLayout ParseHeaders(std::span<const std::uint8_t> head, std::uint64_t file
     }
     for (const std::uint32_t mask : layout.masks) CheckMask(mask, layout.bitsPerPixel);
 
-    layout.dataOffset = U32(head, 10);
+    layout.dataOffset = Little32(head, 10);
     if (layout.dataOffset < tableStart) Refuse("pixel data offset " + std::to_string(layout.dataOffset) + " inside the headers");
 
     if (layout.bitsPerPixel <= 8) {

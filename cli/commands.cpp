@@ -13,8 +13,9 @@
 #include "cli/interrupt.h"
 #include "cli/picture_source.h"
 #include "conversion/conversion_run.h"
-#include "conversion/input_file.h"
-#include "conversion/io_error.h"
+#include "files/input_file.h"
+#include "files/io_error.h"
+#include "files/system.h"
 #include "conversion/palette.h"
 
 namespace tintwell::cli {
@@ -84,13 +85,13 @@ std::vector<OffPaletteColour> SurveyOffPalette(Picture& picture) {
     std::unordered_map<Colour, std::size_t> indexOf;
     std::vector<Colour> row(static_cast<std::size_t>(std::max(picture.Width(), 0)));
     // Wrong colours come in runs; the last one saves most of the hashing.
-    Colour lastColour = 0;
+    Colour lastColour;
     std::size_t lastIndex = SIZE_MAX;
     for (int y = 0; y < picture.Height(); ++y) {
         ThrowIfInterrupted();
         picture.ReadRow(y, row);
         for (std::size_t x = 0; x < row.size(); ++x) {
-            const Colour colour = row[x] & 0xFFFFFF;
+            const Colour colour = row[x];
             if (FindPaletteIndex(colour) >= 0) continue;
             if (lastIndex == SIZE_MAX || colour != lastColour) {
                 const auto [entry, added] = indexOf.try_emplace(colour, found.size());
@@ -149,7 +150,7 @@ private:
     static constexpr std::size_t kBandBytes = std::size_t{1} << 20;
 
     void ReadAt(std::uint64_t offset, std::vector<std::uint8_t>& bytes) {
-        if (file_.ReadSome(offset, bytes) != bytes.size()) throw IoErrorFromCode(100);  // the file shrank under us
+        if (file_.ReadSome(offset, bytes) != bytes.size()) throw IoErrorFromCode(kReadBeyondEndCode);  // the file shrank under us
     }
 
     InputFile file_;
@@ -158,12 +159,6 @@ private:
     std::size_t first_ = 0;
     std::vector<std::uint8_t> band_;
 };
-
-ColourTable BabyzColourTable() {
-    ColourTable table{};
-    std::copy(BabyzPalette.begin(), BabyzPalette.end(), table.begin());
-    return table;
-}
 
 void RenderOne(int width, const std::string& bafPath, const std::string& outPath, Report& report) {
     if (width < 1) {
@@ -187,7 +182,7 @@ void RenderOne(int width, const std::string& bafPath, const std::string& outPath
         return;
     }
     baf.SetWidth(width);
-    WriteIndexedBitmap(outPath, width, static_cast<int>(height), BabyzColourTable(),
+    WriteIndexedBitmap(outPath, width, static_cast<int>(height), BabyzColours,
                        [&baf](int y, std::span<std::uint8_t> row) { baf.Row(y, row); });
 }
 
@@ -196,7 +191,7 @@ void RenderOne(int width, const std::string& bafPath, const std::string& outPath
 int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet) {
     BatchOptions options;
     options.jobs = jobs;
-    options.progress = !quiet && ::isatty(STDERR_FILENO) == 1;
+    options.progress = !quiet && files::os::StandardErrorIsTerminal();
     const bool ok = RunBatch(paths.size(), GroupsByOutput(paths), options, [&paths](std::size_t i) {
         return Guarded(paths[i], [&](Report& report) { ConvertOne(paths[i], report); });
     });

@@ -30,12 +30,10 @@ HeldPicture LoadIcon(const QString& path) {
 
 HeldPicture LoadPicture(const QString& path) {
     const std::string localPath = QFile::encodeName(path).toStdString();
-    switch (PictureKindOf(localPath)) {
-        case PictureKind::Bitmap: return HeldPicture::FromBitmap(ReadBitmapFile(localPath));
-        case PictureKind::Icon: return LoadIcon(path);
-        case PictureKind::Metafile: break;
-    }
-    throw PictureError("Metafiles cannot be read here");
+    const PictureKind kind = PictureKindOf(localPath);
+    if (kind == PictureKind::Bitmap) return HeldPicture::FromBitmap(ReadBitmapFile(localPath));
+    if (kind == PictureKind::Icon) return LoadIcon(path);
+    RefuseUnconvertible(localPath, kind);
 }
 
 }  // namespace tintwell
