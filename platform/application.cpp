@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/form_font.h"
 #include "platform/form_style.h"
 #include "platform/message_dialog.h"
 
@@ -15,7 +16,10 @@ constexpr const char* kUnknownErrorText = "An unexpected error stopped the comma
 
 }  // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) { setStyle(new FormStyle); }
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    SubstituteFormFont();
+    setStyle(new FormStyle);
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     // Qt must not see an exception unwind through its event loop, so this is

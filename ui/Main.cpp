@@ -54,6 +54,10 @@ TfmMain::TfmMain(ProgramForms& forms) : forms_(forms) {
     About1 = form.About1;
     gbConvProgress = form.gbConvProgress;
     ProgressBar = form.ProgressBar;
+    // The controls were placed in a client area of this size; the menu bar
+    // above it is as tall as its font makes it.
+    const QSize clientArea(241, 273);
+    resize(clientArea.width(), clientArea.height() + MainMenu1->sizeHint().height());
     // A file dialog is a window of its own, which a Designer form cannot hold
     // as a part; it is made here with the settings the form would carry.
     OpenDialog1 = new OpenDialog(this);
