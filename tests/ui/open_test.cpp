@@ -16,6 +16,7 @@ using testing::kDarkRed;
 
 using testing::Bmp24;
 using testing::ChooseNextFilter;
+using testing::DialogButton;
 using testing::Message;
 using testing::NameField;
 using testing::WriteBytes;
@@ -167,6 +168,20 @@ TEST_F(OpenTest, TheDialogStartsFromThePathAndFilterLastAcceptedAndForgetsACance
     cancelExpecting({"notes.txt", notes, kAllFiles});
     cancelExpecting({"notes.txt", notes, kAllFiles});
     EXPECT_EQ(main.OpenDialog1->FileName(), notes);
+}
+
+TEST_F(OpenTest, TheOpenButtonIsUsableWheneverTheDialogStartsFromAName) {
+    WriteBytes(dir.File("cot.bmp"), Bmp24(1, 1, {kWhite}));
+    const auto expectUsable = [](QFileDialog& dialog) {
+        EXPECT_FALSE(NameField(dialog).text().isEmpty());
+        // The folder is read in the background; the button must follow.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return DialogButton(dialog, QDialogButtonBox::Open).isEnabled(); }));
+    };
+    ASSERT_FALSE(Open(dir.File("cot.bmp")));
+    ASSERT_FALSE(Open(dir.File("cot.bmp"), expectUsable));
+    OpenAndCancel(expectUsable);
+    OpenAndCancel(expectUsable);
+    ASSERT_FALSE(Open(dir.File("cot.bmp"), expectUsable));
 }
 
 }  // namespace
