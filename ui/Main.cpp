@@ -80,7 +80,7 @@ void TfmMain::Open1Click() {
         loadedFileName = OpenDialog1->FileName();
         // Into a picture of its own first: a file that fails to load leaves
         // the one held before as it was.
-        imgInput->SetPicture(LoadPicture(loadedFileName));
+        imgInput->SetPicture(LoadPicture(loadedFileName), QFileInfo(loadedFileName).fileName());
         lastRow = imgInput->Picture().Height() - 1;
         lastColumn = imgInput->Picture().Width() - 1;
         lblHeight->setText(QString::number(lastRow + 1));
@@ -139,6 +139,8 @@ void TfmMain::Convert() {
         colourError.lblErrorXPos->setText(QStringLiteral("X Position : %1").arg(outcome.x));
         colourError.lblErrorYPos->setText(QStringLiteral("Y Position : %1").arg(outcome.y));
         SetBackgroundColour(*colourError.pnlSampleColour, outcome.colour);
+        // The caption stays; a screen reader hears the colour itself.
+        colourError.pnlSampleColour->setAccessibleDescription(RrggbbText(outcome.colour));
         colourError.exec();
     }
 }

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QKeyEvent>
@@ -79,6 +80,8 @@ TEST_F(ConvertTest, TheBarIsPaintedOnlyWhenItsPositionChanges) {
     WriteBytes(source, Bmp24(1, 1000, std::vector<Colour>(1000, kWhite)));
     ASSERT_FALSE(Open(source));
     PaintedValues painted(*main.ProgressBar);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(main.ProgressBar);
+    EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral("Conversion Progress"));
 
     PressConvert();
     ASSERT_FALSE(painted.values.empty());
@@ -141,18 +144,23 @@ TEST_F(ConvertTest, AColourErrorFillsTheDialogWithTheFirstBadPixelAndLeavesNoFil
     TfmColourError& colourError = forms.fmColourError();
     QString x, y;
     QRgb sample = 0;
+    QString spoken;
     const bool shown = AnswerModal([&] { PressConvert(); }, [&](QWidget& dialog) {
         ASSERT_EQ(&dialog, &colourError);
         x = colourError.lblErrorXPos->text();
         y = colourError.lblErrorYPos->text();
         // Inside the bevel, away from the caption.
         sample = testing::ShownColour(*colourError.pnlSampleColour, QPoint(3, 3));
+        QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(colourError.pnlSampleColour);
+        spoken = panel->text(QAccessible::Name) + u' ' + panel->text(QAccessible::Description);
         QTest::mouseClick(colourError.btErrorOK, Qt::LeftButton);
     });
     ASSERT_TRUE(shown);
     EXPECT_EQ(x, QStringLiteral("X Position : 5"));
     EXPECT_EQ(y, QStringLiteral("Y Position : 2"));
     EXPECT_EQ(ColourFromRgb(sample), kOffPalette);
+    EXPECT_EQ(spoken, QStringLiteral("Sample Colour A500A5"));
+    EXPECT_EQ(colourError.pnlSampleColour->text(), QStringLiteral("Sample Colour"));
     EXPECT_FALSE(colourError.isVisible());
     EXPECT_EQ(dir.Listing(), (std::vector<std::string>{"cot.bmp"}));
     ExpectReadyForTheNextConversion();

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,12 @@ TEST_F(OpenTest, ShowsTheSizeAndTheMiddleOfALargeBitmap) {
     ASSERT_FALSE(Open(source));
     ExpectShownSize("640", "480");
     EXPECT_TRUE(main.imgInput->isVisible());
+    // What a screen reader says of it.
+    QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(main.imgInput);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->role(), QAccessible::Graphic);
+    EXPECT_EQ(picture->text(QAccessible::Name), QStringLiteral("Big.BMP"));
+    EXPECT_EQ(picture->text(QAccessible::Description), QStringLiteral("640 \u00D7 480 pixels"));
     // 431 columns and 343 rows do not fit in the 209 x 137 box: 215 of them
     // go on the left and 171 at the top.
     EXPECT_EQ(ColourFromRgb(testing::ShownColour(*main.imgInput, QPoint(0, 0))), PatternColour(215, 171));
