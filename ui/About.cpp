@@ -17,6 +17,8 @@ TAboutBox::TAboutBox() {
     Copyright = form.Copyright;
     Comments = form.Comments;
     OKButton = form.OKButton;
+    // The caption in About.ui is for the designer; the version comes from the build.
+    Version->setText(QStringLiteral("Version : " TINTWELL_VERSION));
     // A fixed dialog with a close box, nothing more.
     OwnTitleBar::Give(*this, OwnTitleBar::Buttons::Close);
 }
