@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/interrupt.h"
+#include "files/system.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     }
 
     CatchInterrupts();
+    tintwell::files::os::ReportFileSizeLimitAsWriteErrors();
     int status = 0;
     if (convert->parsed())
         status = ConvertPictures(pictures, jobs, quiet);

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "files/system.h"
 #include "platform/form_font.h"
 #include "platform/form_style.h"
 #include "platform/message_dialog.h"
@@ -19,6 +20,9 @@ constexpr const char* kUnknownErrorText = "An unexpected error stopped the comma
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     SubstituteFormFont();
     setStyle(new FormStyle);
+    // A .baf too large for the file-size limit is an error report like a full
+    // disk, not the end of the program.
+    files::os::ReportFileSizeLimitAsWriteErrors();
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
