@@ -184,9 +184,9 @@ void CheckReplaceable(const std::string& path) {
     if (!known || type != FILE_TYPE_DISK || (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         throw IoErrorFromSystem(ERROR_ACCESS_DENIED);
     if (own & FILE_ATTRIBUTE_REPARSE_POINT) return;
-    // A rename would replace a read-only file or one another program holds,
-    // where Windows allows it: refuse exactly what opening it for writing
-    // would, and the read-only mark whoever we are.
+    // The new file is renamed over this one only at the end: refuse now what
+    // would stop it then, as opening it for writing would (its rights,
+    // another program holding it), and the read-only mark whoever we are.
     if (own & FILE_ATTRIBUTE_READONLY) throw IoErrorFromSystem(ERROR_ACCESS_DENIED);
     const HANDLE writable =
         ::CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
