@@ -21,7 +21,9 @@ int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_c
 int main(int argc, char** argv) {
     using namespace tintwell::cli;
 
-    CLI::App app{"Converts Windows bitmaps (.bmp) into Babyz .baf files, one palette slot per pixel.",
+    CLI::App app{"Converts Windows bitmaps (.bmp) and PNG pictures (.png) into Babyz .baf files, one palette slot "
+                 "per pixel.\nPNG: 16-bit channels are rounded to 8 bits; alpha, transparency, gamma, significant "
+                 "bits and colour profiles are ignored.",
                  "tintwell-cli"};
     app.set_version_flag("--version", std::string("tintwell-cli ") + TINTWELL_VERSION);
     app.require_subcommand(1);
@@ -34,12 +36,12 @@ int main(int argc, char** argv) {
     convert->add_option("--jobs,-j", jobs, "Pictures converted at a time (default: the number of cores)")
         ->check(CLI::Range(1, 1024));
     convert->add_flag("--quiet,-q", quiet, "Print nothing but errors");
-    convert->add_option("PICTURE", pictures, "Bitmaps to convert")->required();
+    convert->add_option("PICTURE", pictures, "Pictures to convert (.bmp, .png)")->required();
 
     std::vector<std::string> checked;
     auto* check = app.add_subcommand(
         "check", "List every colour of each picture that is not in the palette, with its nearest palette colour");
-    check->add_option("PICTURE", checked, "Bitmaps to check")->required();
+    check->add_option("PICTURE", checked, "Pictures to check (.bmp, .png)")->required();
 
     int width = 0;
     std::string baf;
