@@ -10,6 +10,7 @@
 #include "bitmap/bitmap_writer.h"
 #include "cli/batch.h"
 #include "cli/colour_text.h"
+#include "cli/fix.h"
 #include "cli/interrupt.h"
 #include "cli/picture_source.h"
 #include "conversion/conversion_run.h"
@@ -201,6 +202,13 @@ int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet)
 int CheckPictures(const std::vector<std::string>& paths) {
     const bool ok = RunBatch(paths.size(), OneGroupEach(paths.size()), BatchOptions{}, [&paths](std::size_t i) {
         return Guarded(paths[i], [&](Report& report) { CheckOne(paths[i], report); });
+    });
+    return ok ? 0 : 1;
+}
+
+int FixPicture(const std::string& path, const std::string& outPath, double maxDistance) {
+    const bool ok = RunBatch(1, OneGroupEach(1), BatchOptions{}, [&](std::size_t) {
+        return Guarded(path, [&](Report& report) { FixOne(path, outPath, maxDistance, report); });
     });
     return ok ? 0 : 1;
 }

@@ -14,6 +14,11 @@ int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet)
 // Lists every colour of each picture that is not in the palette; writes nothing.
 int CheckPictures(const std::vector<std::string>& paths);
 
+// Writes a copy of the picture in which every colour outside the palette is
+// replaced by its nearest palette colour, unless one is farther than
+// maxDistance (see cli/fix.h).
+int FixPicture(const std::string& path, const std::string& outPath, double maxDistance);
+
 // Turns a .baf back into an 8-bit bitmap `width` pixels wide.
 int RenderBaf(int width, const std::string& bafPath, const std::string& outPath);
 

@@ -1,5 +1,5 @@
 // tintwell-cli: converts whole folders of bitmaps, lists every wrong colour at
-// once, and renders a .baf back into a picture.
+// once, repairs near misses, and renders a .baf back into a picture.
 #include <algorithm>
 #include <string>
 #include <thread>
@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
+#include "cli/fix.h"
 #include "cli/interrupt.h"
 
 namespace {
@@ -43,6 +44,17 @@ int main(int argc, char** argv) {
         "check", "List every colour of each picture that is not in the palette, with its nearest palette colour");
     check->add_option("PICTURE", checked, "Pictures to check (.bmp, .png)")->required();
 
+    std::string fixed;
+    std::string fixedOut;
+    double maxDistance = kDefaultMaxDistance;
+    auto* fix = app.add_subcommand(
+        "fix", "Write a copy of the picture in which each colour outside the palette is its nearest palette colour");
+    fix->add_option("--max-distance,-d", maxDistance,
+                    "Replace no colour farther than this from every palette colour, in red, green and blue (default 24)")
+        ->check(CLI::NonNegativeNumber);
+    fix->add_option("PICTURE", fixed, "The picture to repair (.bmp, .png)")->required();
+    fix->add_option("OUT", fixedOut, "The 8-bit bitmap to write (default: PICTURE followed by .fixed.bmp)");
+
     int width = 0;
     std::string baf;
     std::string out;
@@ -65,6 +77,8 @@ int main(int argc, char** argv) {
         status = ConvertPictures(pictures, jobs, quiet);
     else if (check->parsed())
         status = CheckPictures(checked);
+    else if (fix->parsed())
+        status = FixPicture(fixed, fixedOut.empty() ? FixedPathFor(fixed) : fixedOut, maxDistance);
     else if (render->parsed())
         status = RenderBaf(width, baf, out.empty() ? baf + ".bmp" : out);
     if (WasInterrupted()) DieOfInterrupt();
