@@ -9,6 +9,7 @@
 
 #include "bitmap/bitmap_writer.h"
 #include "cli/batch.h"
+#include "cli/colour_map.h"
 #include "cli/colour_text.h"
 #include "cli/fix.h"
 #include "cli/interrupt.h"
@@ -106,7 +107,7 @@ std::vector<OffPaletteColour> SurveyOffPalette(Picture& picture) {
     return found;
 }
 
-void CheckOne(const std::string& path, Report& report) {
+void CheckOne(const std::string& path, bool withMap, Report& report) {
     auto picture = OpenStreamedPicture(path);
     const auto found = SurveyOffPalette(*picture);
     if (found.empty()) {
@@ -120,6 +121,10 @@ void CheckOne(const std::string& path, Report& report) {
         report.Out(path + ": " + HexOf(wrong.colour) + " " + std::to_string(wrong.count) + " pixels, first at X " +
                    std::to_string(wrong.x) + ", Y " + std::to_string(wrong.y) + ", nearest " + HexOf(nearest) +
                    " (slot " + std::to_string(slot) + ")");
+    }
+    if (withMap) {
+        WriteColourMap(*picture, MapPathFor(path));
+        report.Out(path + ": map " + MapPathFor(path));
     }
 }
 
@@ -199,9 +204,9 @@ int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet)
     return ok ? 0 : 1;
 }
 
-int CheckPictures(const std::vector<std::string>& paths) {
-    const bool ok = RunBatch(paths.size(), OneGroupEach(paths.size()), BatchOptions{}, [&paths](std::size_t i) {
-        return Guarded(paths[i], [&](Report& report) { CheckOne(paths[i], report); });
+int CheckPictures(const std::vector<std::string>& paths, bool withMaps) {
+    const bool ok = RunBatch(paths.size(), OneGroupEach(paths.size()), BatchOptions{}, [&](std::size_t i) {
+        return Guarded(paths[i], [&](Report& report) { CheckOne(paths[i], withMaps, report); });
     });
     return ok ? 0 : 1;
 }

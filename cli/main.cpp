@@ -42,6 +42,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> checked;
     auto* check = app.add_subcommand(
         "check", "List every colour of each picture that is not in the palette, with its nearest palette colour");
+    bool withMaps = false;
+    check->add_flag("--map", withMaps,
+                    "Beside each picture with wrong colours, write PICTURE.map.bmp: its wrong pixels magenta, the "
+                    "rest grey");
     check->add_option("PICTURE", checked, "Pictures to check (.bmp, .png)")->required();
 
     std::string fixed;
@@ -76,7 +80,7 @@ int main(int argc, char** argv) {
     if (convert->parsed())
         status = ConvertPictures(pictures, jobs, quiet);
     else if (check->parsed())
-        status = CheckPictures(checked);
+        status = CheckPictures(checked, withMaps);
     else if (fix->parsed())
         status = FixPicture(fixed, fixedOut.empty() ? FixedPathFor(fixed) : fixedOut, maxDistance);
     else if (render->parsed())
