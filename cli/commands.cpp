@@ -9,6 +9,7 @@
 
 #include "bitmap/bitmap_writer.h"
 #include "cli/batch.h"
+#include "cli/causes.h"
 #include "cli/colour_map.h"
 #include "cli/colour_text.h"
 #include "cli/fix.h"
@@ -122,6 +123,7 @@ void CheckOne(const std::string& path, bool withMap, Report& report) {
                    std::to_string(wrong.x) + ", Y " + std::to_string(wrong.y) + ", nearest " + HexOf(nearest) +
                    " (slot " + std::to_string(slot) + ")");
     }
+    for (const auto& cause : LikelyCauses(*picture)) report.Out(path + ": " + cause);
     if (withMap) {
         WriteColourMap(*picture, MapPathFor(path));
         report.Out(path + ": map " + MapPathFor(path));
