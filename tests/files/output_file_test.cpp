@@ -43,7 +43,9 @@ TEST(PendingOutput, LeavesAFileOnlyWhenCommitted) {
         const std::string what = std::string(c.beside ? "beside, " : "at the name, ") +
                                  std::to_string(static_cast<int>(c.ending));
         EXPECT_EQ(dir.Listing(), c.listing) << what;
-        if (!c.listing.empty()) EXPECT_EQ(ReadBytes(path), c.content) << what;
+        if (!c.listing.empty()) {
+            EXPECT_EQ(ReadBytes(path), c.content) << what;
+        }
     }
 }
 
