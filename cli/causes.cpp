@@ -201,8 +201,8 @@ public:
             if (explained == total_)
                 lines.push_back(std::string("likely cause: ") + text);
             else if (explained > 0 && 2 * explained >= total_)
-                lines.push_back("likely cause of " + std::to_string(explained) + (explained == 1 ? " colour: " : " colours: ") +
-                                text);
+                lines.push_back("likely cause of " + std::to_string(explained) +
+                                (explained == 1 ? " colour: " : " colours: ") + text);
         };
         tell(shifted_, "16-bit colour widened by shifting");
         tell(windows_, "the standard 16-colour Windows palette");

@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     auto* fix = app.add_subcommand(
         "fix", "Write a copy of the picture in which each colour outside the palette is its nearest palette colour");
     fix->add_option("--max-distance,-d", maxDistance,
-                    "Replace no colour farther than this from every palette colour, in red, green and blue (default 24)")
+                    "Replace no colour farther than this from every palette colour, in red, green and blue "
+                    "(default 24)")
         ->check(CLI::NonNegativeNumber);
     fix->add_option("PICTURE", fixed, "The picture to repair (.bmp, .png)")->required();
     fix->add_option("OUT", fixedOut, "The 8-bit bitmap to write (default: PICTURE followed by .fixed.bmp)");

@@ -85,8 +85,8 @@ Drawing SmoothedDiscs() {
                     g += GreenOf(c) / 16.0;
                     b += BlueOf(c) / 16.0;
                 }
-            d.pixels.push_back(MakeColour(static_cast<std::uint8_t>(std::lround(r)), static_cast<std::uint8_t>(std::lround(g)),
-                                          static_cast<std::uint8_t>(std::lround(b))));
+            const auto level = [](double v) { return static_cast<std::uint8_t>(std::lround(v)); };
+            d.pixels.push_back(MakeColour(level(r), level(g), level(b)));
         }
     return d;
 }

@@ -30,7 +30,7 @@ std::vector<std::uint8_t> Png24(int width, int height, const std::vector<Colour>
     PngFile png;
     png.width = width;
     png.height = height;
-    for (const Colour colour : pixels) png.samples.insert(png.samples.end(), {RedOf(colour), GreenOf(colour), BlueOf(colour)});
+    for (const Colour c : pixels) png.samples.insert(png.samples.end(), {RedOf(c), GreenOf(c), BlueOf(c)});
     return png.Bytes();
 }
 
@@ -123,6 +123,25 @@ TEST(CliFix, WritesNothingForAFarColourOrACleanPictureAndObeysItsArguments) {
         EXPECT_EQ(dir.Listing(), listing) << c.name;
         EXPECT_EQ(ReadBytes(picture), original) << c.name;
     }
+}
+
+TEST(CliFix, RefusesAPictureOfTooManyWrongColoursToBeASlip) {
+    TempDir dir;
+    std::vector<Colour> pixels;  // 65 792 colours, none of them Babyz: no Babyz blue is 1 or 3
+    for (int y = 0; y < 257; ++y)
+        for (int x = 0; x < 256; ++x)
+            pixels.push_back(MakeColour(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), y == 256 ? 1 : 3));
+    const std::string picture = dir.File("noise.bmp");
+    WriteBytes(picture, Bmp24(256, 257, pixels));
+
+    const CliResult result = RunCli({"fix", "--max-distance", "500", picture});
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, picture +
+                              ": More than 65536 colours are not in the palette; fix repairs pictures that are "
+                              "nearly right\n");
+    EXPECT_EQ(dir.Listing(), std::vector<std::string>{"noise.bmp"});
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ std::uint16_t Sample16(std::uint8_t level) { return level == 0 ? 0 : static_cast
 
 // Replaces every occurrence of `from` in `text`.
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
     return text;
 }
 
@@ -153,14 +154,16 @@ TEST(CliPng, RefusesWhatIsNoPngOrABrokenOneWritingNothing) {
     good.width = 64;
     good.height = 64;
     for (int i = 0; i < 64 * 64; ++i)
-        for (const int channel : {0, 1, 2}) good.samples.push_back(static_cast<std::uint16_t>(i * (channel + 3) & 0xFF));
+        for (const int channel : {0, 1, 2})
+            good.samples.push_back(static_cast<std::uint16_t>(i * (channel + 3) & 0xFF));
     const Bytes whole = good.Bytes();
     ASSERT_FALSE(whole.empty());
     // The first IDAT chunk's data starts 8 bytes after its length; IHDR's
     // width and height are at 16 and 20, its CRC at 29.
     std::size_t idat = 8;
     while (std::string(whole.begin() + idat + 4, whole.begin() + idat + 8) != "IDAT")
-        idat += 12 + ((std::size_t{whole[idat]} << 24) | (whole[idat + 1] << 16) | (whole[idat + 2] << 8) | whole[idat + 3]);
+        idat += 12 + ((std::size_t{whole[idat]} << 24) | (whole[idat + 1] << 16) | (whole[idat + 2] << 8) |
+                      whole[idat + 3]);
     Bytes badCrc = whole;
     badCrc[idat + 8 + 20] ^= 0x40;
     Bytes huge = whole;
