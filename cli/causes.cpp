@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/interrupt.h"
 #include "conversion/palette.h"
@@ -90,17 +93,11 @@ public:
         }
     }
 
-    // Calls visit(babyz) for each palette colour within 12 per channel of `colour`.
-    template <typename Visit>
-    void ForEachNear(Colour colour, Visit&& visit) const {
-        for (const int slot : cells_[((colour.Red() >> 4) << 8) | ((colour.Green() >> 4) << 4) | (colour.Blue() >> 4)])
-            if (WithinPerChannel(colour, PaletteColour(slot), 12)) visit(PaletteColour(slot));
-    }
-
+    // Whether some palette colour is within 12 per channel of `colour`.
     bool AnyNear(Colour colour) const {
-        bool any = false;
-        ForEachNear(colour, [&any](Colour) { any = true; });
-        return any;
+        const auto& slots = cells_[((colour.Red() >> 4) << 8) | ((colour.Green() >> 4) << 4) | (colour.Blue() >> 4)];
+        return std::any_of(slots.begin(), slots.end(),
+                           [colour](int slot) { return WithinPerChannel(colour, PaletteColour(slot), 12); });
     }
 
     static bool WithinPerChannel(Colour a, Colour b, int limit) {
