@@ -1,5 +1,8 @@
 // PNG pictures through the real tintwell-cli: every colour type, bit depth
 // and interlacing must give exactly what the same picture gives as a bitmap.
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -202,6 +205,34 @@ TEST(CliPng, RefusesWhatIsNoPngOrABrokenOneWritingNothing) {
             EXPECT_EQ(dir.Listing(), std::vector<std::string>{"p.png"}) << c.name;
         }
     }
+}
+
+TEST(CliPng, StreamsALargePictureInLittleMemory) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's shadow and quarantine would be measured, not the reader";
+#endif
+    // 32 MB of colours if it were held whole.
+    constexpr int kWidth = 2048;
+    constexpr int kHeight = 4096;
+    TempDir dir;
+    {
+        // Gone before the runs: a child's peak counts what it was forked with.
+        PngFile png;
+        png.width = kWidth;
+        png.height = kHeight;
+        png.samples.assign(std::size_t{kWidth} * kHeight * 3, 0xFF);
+        WriteBytes(dir.File("white.png"), png.Bytes());
+    }
+
+    for (const char* command : {"convert", "check"}) {
+        const pid_t child = testing::StartCli({command, dir.File("white.png")}, dir.File("out"), 2);
+        int status = 0;
+        rusage usage{};
+        ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+        EXPECT_EQ(testing::StatusOf(status), 0) << command;
+        EXPECT_LT(usage.ru_maxrss, 24 * 1024) << command << ": its peak in KB";
+    }
+    EXPECT_EQ(ReadBytes(dir.File("white.png.baf")), Bytes(std::size_t{kWidth} * kHeight, 66));
 }
 
 }  // namespace
