@@ -20,9 +20,10 @@ class BitmapFile : public InputFile {
 public:
     using InputFile::InputFile;
 
-    // The file was checked to be long enough; it can still shrink while being read.
+    // The file was checked to be long enough when opened: a short read now
+    // means it shrank since.
     void ReadExactly(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
-        if (ReadSome(offset, bytes) != bytes.size()) throw BitmapError("truncated pixel data");
+        if (ReadSome(offset, bytes) != bytes.size()) throw FileChangedError();
     }
 };
 
@@ -156,6 +157,7 @@ StreamedBitmap::StreamedBitmap(const std::string& path) {
     if (layout_->IsRle()) {
         FileSource source(*file_, layout_->dataOffset);
         whole_ = std::make_unique<PixelBuffer>(DecodeRleWhole(*layout_, source));
+        file_->ConfirmUnchanged();
         file_.reset();  // everything is in memory now
         return;
     }
@@ -219,6 +221,10 @@ void StreamedBitmap::ReadRow(int y, std::span<Colour> row) {
         return;
     }
     decoder_->Decode(StoredRow(y), row.size(), row.data());
+}
+
+void StreamedBitmap::ConfirmUnchanged() {
+    if (file_) file_->ConfirmUnchanged();
 }
 
 Colour StreamedBitmap::Pixel(int x, int y) {

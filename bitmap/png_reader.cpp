@@ -163,7 +163,10 @@ private:
             const std::size_t got =
                 self->file_.ReadSome(self->offset_, {static_cast<std::uint8_t*>(destination), length});
             self->offset_ += got;
-            return got == length ? 0 : SPNG_IO_EOF;
+            if (got == length) return 0;
+            // Short of what was there when it was opened: it shrank since.
+            if (self->offset_ - got + length <= self->file_.Size()) throw FileChangedError();
+            return SPNG_IO_EOF;
         } catch (...) {
             self->pending_ = std::current_exception();
             return SPNG_IO_ERROR;
@@ -189,8 +192,11 @@ StreamedPng::StreamedPng(const std::string& path) : file_(std::make_unique<Input
         whole_ = std::make_unique<PixelBuffer>(width_, height_);
         decoder_->AllPasses(*whole_);
         decoder_.reset();
+        file_->ConfirmUnchanged();
     }
 }
+
+void StreamedPng::ConfirmUnchanged() { file_->ConfirmUnchanged(); }
 
 StreamedPng::~StreamedPng() = default;
 

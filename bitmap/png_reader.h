@@ -35,7 +35,8 @@ class StreamedPng final : public Picture {
 public:
     // Opens the file and reads its header (and palette). A file that cannot
     // be read raises IoError; anything wrong with its content raises PngError,
-    // here or from ReadRow once the broken part is reached.
+    // here or from ReadRow once the broken part is reached; a file that
+    // shrinks while being read raises FileChangedError.
     explicit StreamedPng(const std::string& path);
     ~StreamedPng() override;
     StreamedPng(const StreamedPng&) = delete;
@@ -48,6 +49,9 @@ public:
     // that row, so that reading upwards costs a few passes, not one per row.
     void ReadRow(int y, std::span<Colour> row) override;
     Colour Pixel(int x, int y) override;
+    // Raises FileChangedError if the file's size or time differ from when it
+    // was opened.
+    void ConfirmUnchanged() override;
 
 private:
     void LoadBand(int y);

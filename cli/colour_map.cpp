@@ -27,6 +27,7 @@ void WriteColourMap(Picture& picture, const std::string& mapPath) {
         ThrowIfInterrupted();
         picture.ReadRow(y, row);
         for (Colour& colour : row) colour = FindPaletteIndex(colour) >= 0 ? FadedGrey(colour) : kWrong;
+        if (y == 0) picture.ConfirmUnchanged();  // rows go bottom up: the top one is the last
     });
 }
 

@@ -25,13 +25,16 @@ namespace tintwell::cli {
 
 namespace {
 
-// Runs `body`, turning whatever it raises into the picture's error line.
+// Runs `body`, turning whatever it raises into the picture's error line; a
+// failure of the file being written names that file too.
 template <typename Body>
 Report Guarded(const std::string& path, Body body) {
     Report report;
     try {
         ThrowIfInterrupted();
         body(report);
+    } catch (const OutputError& e) {
+        report.Error(path + ": " + e.Path() + ": " + e.what());
     } catch (const std::bad_alloc&) {
         report.Error(path + ": Not enough memory");
     } catch (const std::exception& e) {
@@ -142,6 +145,9 @@ public:
         bandRows_ = std::max<std::size_t>(1, kBandBytes / width_);
     }
 
+    bool SameFileAs(const std::string& path) const { return file_.SameFileAs(path); }
+    void ConfirmUnchanged() const { file_.ConfirmUnchanged(); }
+
     void Row(int y, std::span<std::uint8_t> row) {
         ThrowIfInterrupted();
         const auto wanted = static_cast<std::size_t>(y);
@@ -158,7 +164,7 @@ private:
     static constexpr std::size_t kBandBytes = std::size_t{1} << 20;
 
     void ReadAt(std::uint64_t offset, std::vector<std::uint8_t>& bytes) {
-        if (file_.ReadSome(offset, bytes) != bytes.size()) throw IoErrorFromCode(kReadBeyondEndCode);  // the file shrank under us
+        if (file_.ReadSome(offset, bytes) != bytes.size()) throw FileChangedError();  // it shrank since it was opened
     }
 
     InputFile file_;
@@ -174,6 +180,11 @@ void RenderOne(int width, const std::string& bafPath, const std::string& outPath
         return;
     }
     BafRows baf(bafPath);
+    // The new file would be renamed over the one being read.
+    if (baf.SameFileAs(outPath)) {
+        report.Error(bafPath + ": " + outPath + ": The output cannot be the file being read");
+        return;
+    }
     if (baf.Size() == 0) {
         report.Error(bafPath + ": The file is empty");
         return;
@@ -190,8 +201,12 @@ void RenderOne(int width, const std::string& bafPath, const std::string& outPath
         return;
     }
     baf.SetWidth(width);
+    // Rows go from the bottom up: the top row is the last one read.
     WriteIndexedBitmap(outPath, width, static_cast<int>(height), BabyzColours,
-                       [&baf](int y, std::span<std::uint8_t> row) { baf.Row(y, row); });
+                       [&baf](int y, std::span<std::uint8_t> row) {
+                           baf.Row(y, row);
+                           if (y == 0) baf.ConfirmUnchanged();
+                       });
 }
 
 }  // namespace

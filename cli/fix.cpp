@@ -53,7 +53,7 @@ std::string FixedPathFor(const std::string& picturePath) { return picturePath + 
 
 void FixOne(const std::string& path, const std::string& outPath, double maxDistance, Report& report) {
     if (SameFile(path, outPath)) {
-        report.Error(path + ": The repaired picture would replace the picture itself; give it another name");
+        report.Error(path + ": " + outPath + ": The output cannot be the file being read");
         return;
     }
     auto picture = OpenStreamedPicture(path);
@@ -111,6 +111,7 @@ void FixOne(const std::string& path, const std::string& outPath, double maxDista
             }
             slots[x] = static_cast<std::uint8_t>(slot);
         }
+        if (y == 0) picture->ConfirmUnchanged();  // rows go bottom up: the top one is the last
     });
     for (const auto& w : wrong)
         report.Out(path + ": " + HexOf(w.colour) + " -> " + HexOf(PaletteColour(w.slot)) + " (slot " +

@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/fix.h"
 #include "cli/interrupt.h"
+#include "files/system.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     }
 
     CatchInterrupts();
+    tintwell::files::os::ReportFileSizeLimitAsWriteErrors();
     int status = 0;
     if (convert->parsed())
         status = ConvertPictures(pictures, jobs, quiet);

@@ -1,6 +1,7 @@
 // tintwell-cli fix end to end: what it writes, what it says, and when it
 // writes nothing.
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,8 @@ TEST(CliFix, WritesNothingForAFarColourOrACleanPictureAndObeysItsArguments) {
         std::vector<std::string> after;
         int status;
         std::string out;
-        std::string err;  // every "@" stands for the picture's path
+        std::string err;  // every "@" stands for the picture's path, every "#" for the output's
+        bool folderInTheWay = false;  // a folder where the output goes
     };
     const Case cases[] = {
         {"far colour", {near, far, far, kBlack}, {}, "", {}, 1, "",
@@ -94,12 +96,17 @@ TEST(CliFix, WritesNothingForAFarColourOrACleanPictureAndObeysItsArguments) {
         {"named output", {near, kBlack, kBlack, kBlack}, {}, "out.bmp", {"out.bmp"}, 0,
          "@: 780000 -> 7B0000 (slot 1), 1 pixels\n", ""},
         {"clean", {kWhite, kBlack, kBlack, kBlack}, {}, "", {}, 0, "@: ok\n", ""},
+        {"a folder in the way", {near, kBlack, kBlack, kBlack}, {}, "out.bmp", {"out.bmp"}, 1, "",
+         "@: #: File access denied\n", true},
         {"output over the picture", {near, kBlack, kBlack, kBlack}, {}, "p.bmp", {}, 1, "",
-         "@: The repaired picture would replace the picture itself; give it another name\n"},
+         "@: @: The output cannot be the file being read\n"},
     };
-    const auto withPath = [](std::string text, const std::string& path) {
-        for (std::size_t at = 0; (at = text.find('@', at)) != std::string::npos; at += path.size())
+    const auto withPaths = [](std::string text, const std::string& picture, const std::string& output) {
+        for (std::size_t at = 0; (at = text.find_first_of("@#", at)) != std::string::npos;) {
+            const std::string& path = text[at] == '@' ? picture : output;
             text.replace(at, 1, path);
+            at += path.size();
+        }
         return text;
     };
     for (const auto& c : cases) {
@@ -110,13 +117,15 @@ TEST(CliFix, WritesNothingForAFarColourOrACleanPictureAndObeysItsArguments) {
         std::vector<std::string> args = {"fix"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.push_back(picture);
-        if (!c.outName.empty()) args.push_back(dir.File(c.outName));
+        const std::string output = dir.File(c.outName.empty() ? "p.bmp.fixed.bmp" : c.outName);
+        if (!c.outName.empty()) args.push_back(output);
+        if (c.folderInTheWay) std::filesystem::create_directory(output);
 
         const CliResult result = RunCli(args);
 
         EXPECT_EQ(result.status, c.status) << c.name;
-        EXPECT_EQ(result.out, withPath(c.out, picture)) << c.name;
-        EXPECT_EQ(result.err, withPath(c.err, picture)) << c.name;
+        EXPECT_EQ(result.out, withPaths(c.out, picture, output)) << c.name;
+        EXPECT_EQ(result.err, withPaths(c.err, picture, output)) << c.name;
         std::vector<std::string> listing = c.after;
         listing.push_back("p.bmp");
         std::sort(listing.begin(), listing.end());

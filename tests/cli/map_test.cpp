@@ -1,4 +1,5 @@
 // check --map end to end: the map marks exactly the wrong pixels.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,20 @@ TEST(CliMap, MarksEveryWrongPixelMagentaAndShowsTheRestInGreysOfTheirLightness) 
         EXPECT_LT(greyAt(1, 1), greyAt(3, 0));
         EXPECT_LT(greyAt(3, 0), greyAt(2, 0));
     }
+}
+
+TEST(CliMap, AMapThatCannotBeWrittenIsNamedInItsErrorAndTheColoursAreStillListed) {
+    TempDir dir;
+    const std::string picture = dir.File("p.bmp");
+    WriteBytes(picture, Bmp24(2, 1, {kBlack, kOffPalette}));
+    std::filesystem::create_directory(picture + ".map.bmp");
+
+    const CliResult result = RunCli({"check", "--map", picture});
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, picture + ": A500A5 1 pixels, first at X 1, Y 0, nearest A600A6 (slot 253)\n");
+    EXPECT_EQ(result.err, picture + ": " + picture + ".map.bmp: File access denied\n");
+    EXPECT_EQ(dir.Listing(), (std::vector<std::string>{"p.bmp", "p.bmp.map.bmp"}));
 }
 
 }  // namespace
