@@ -9,7 +9,10 @@
 
 #include "bitmap/bitmap_writer.h"
 #include "cli/batch.h"
+#include "cli/causes.h"
+#include "cli/colour_map.h"
 #include "cli/colour_text.h"
+#include "cli/fix.h"
 #include "cli/interrupt.h"
 #include "cli/picture_source.h"
 #include "conversion/conversion_run.h"
@@ -117,7 +120,7 @@ std::vector<OffPaletteColour> SurveyOffPalette(Picture& picture) {
     return found;
 }
 
-void CheckOne(const std::string& path, Report& report) {
+void CheckOne(const std::string& path, bool withMap, Report& report) {
     auto picture = OpenStreamedPicture(path);
     const auto found = SurveyOffPalette(*picture);
     if (found.empty()) {
@@ -131,6 +134,11 @@ void CheckOne(const std::string& path, Report& report) {
         report.Out(path + ": " + HexOf(wrong.colour) + " " + std::to_string(wrong.count) + " pixels, first at X " +
                    std::to_string(wrong.x) + ", Y " + std::to_string(wrong.y) + ", nearest " + HexOf(nearest) +
                    " (slot " + std::to_string(slot) + ")");
+    }
+    for (const auto& cause : LikelyCauses(*picture)) report.Out(path + ": " + cause);
+    if (withMap) {
+        WriteColourMap(*picture, MapPathFor(path));
+        report.Out(path + ": map " + MapPathFor(path));
     }
 }
 
@@ -222,9 +230,16 @@ int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet)
     return ok ? 0 : 1;
 }
 
-int CheckPictures(const std::vector<std::string>& paths) {
-    const bool ok = RunBatch(paths.size(), OneGroupEach(paths.size()), BatchOptions{}, [&paths](std::size_t i) {
-        return Guarded(paths[i], [&](Report& report) { CheckOne(paths[i], report); });
+int CheckPictures(const std::vector<std::string>& paths, bool withMaps) {
+    const bool ok = RunBatch(paths.size(), OneGroupEach(paths.size()), BatchOptions{}, [&](std::size_t i) {
+        return Guarded(paths[i], [&](Report& report) { CheckOne(paths[i], withMaps, report); });
+    });
+    return ok ? 0 : 1;
+}
+
+int FixPicture(const std::string& path, const std::string& outPath, double maxDistance) {
+    const bool ok = RunBatch(1, OneGroupEach(1), BatchOptions{}, [&](std::size_t) {
+        return Guarded(path, [&](Report& report) { FixOne(path, outPath, maxDistance, report); });
     });
     return ok ? 0 : 1;
 }

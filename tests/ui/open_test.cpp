@@ -102,10 +102,11 @@ TEST_F(OpenTest, RefusesWhatItsExtensionDoesNotNameOrTheFileDoesNotHold) {
     const std::vector<std::uint8_t> bitmap = Bmp24(1, 1, {kWhite});
     WriteBytes(dir.File("cot.dat"), bitmap);
     WriteImage(dir.File("png.bmp"), {4, 4}, "PNG");
+    WriteImage(dir.File("cot.png"), {4, 4}, "PNG");  // the command line reads these; the window does not
     WriteBytes(dir.File("short.bmp"), {bitmap.begin(), bitmap.end() - 2});
     WriteBytes(dir.File("bitmap.ico"), bitmap);
     WriteBytes(dir.File("cot.WMF"), {0xD7, 0xCD, 0xC6, 0x9A, 0, 0});
-    for (const char* name : {"cot.dat", "png.bmp", "short.bmp", "bitmap.ico", "cot.WMF"}) {
+    for (const char* name : {"cot.dat", "png.bmp", "cot.png", "short.bmp", "bitmap.ico", "cot.WMF"}) {
         ExpectRefusedAs(Open(dir.File(name)), name);
         ExpectShownSize("0", "0");
         EXPECT_EQ(main.imgInput->Picture().Width(), 0) << name;
