@@ -45,6 +45,15 @@ Report Guarded(const std::string& path, Body body) {
     return report;
 }
 
+// Paths are UTF-8 throughout; std::filesystem reads a plain string in the
+// system's code page, which on Windows is not UTF-8.
+std::filesystem::path PathOf(const std::string& utf8) { return std::u8string(utf8.begin(), utf8.end()); }
+
+std::string Utf8Of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
 // Pictures whose .baf is the same file (the same name twice, or through a
 // link) go to one group and so run one after the other, never at once.
 std::vector<std::vector<std::size_t>> GroupsByOutput(const std::vector<std::string>& paths) {
@@ -52,7 +61,7 @@ std::vector<std::vector<std::size_t>> GroupsByOutput(const std::vector<std::stri
     std::map<std::string, std::size_t> groupOf;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         std::error_code error;
-        auto output = std::filesystem::weakly_canonical(BafPathFor(paths[i]), error).string();
+        auto output = Utf8Of(std::filesystem::weakly_canonical(PathOf(BafPathFor(paths[i])), error));
         if (error) output = BafPathFor(paths[i]);
         const auto [entry, added] = groupOf.try_emplace(output, groups.size());
         if (added) groups.emplace_back();

@@ -11,11 +11,18 @@ public:
     Interrupted() : std::runtime_error("Interrupted") {}
 };
 
-// From here on SIGINT, SIGTERM and SIGHUP only set a flag that work polls.
+// From here on Ctrl-C and its kin only set a flag that work polls: SIGINT,
+// SIGTERM and SIGHUP on POSIX systems; Ctrl-C, Ctrl-Break and the console's
+// closing on Windows.
 void CatchInterrupts();
 void ThrowIfInterrupted();
 bool WasInterrupted();
-// Ends the process by the signal that interrupted it, as the shell expects.
+// Ends the process the way the interruption would have, as the shell expects:
+// by the signal, or on Windows with the status Ctrl-C gives.
 [[noreturn]] void DieOfInterrupt();
+
+// For the system's side: records what interrupted (never 0), and reads it back.
+void NoteInterrupt(int cause) noexcept;
+int InterruptCause() noexcept;
 
 }  // namespace tintwell::cli

@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/fix.h"
 #include "cli/interrupt.h"
+#include "cli/system.h"
 #include "files/system.h"
 
 namespace {
@@ -75,8 +76,12 @@ int main(int argc, char** argv) {
     render->add_option("BAF", baf, "The .baf file")->required();
     render->add_option("OUT", out, "The bitmap to write (default: BAF followed by .bmp)");
 
+    PrepareStandardStreams();
+    // CLI11 takes a list of arguments last first.
+    std::vector<std::string> arguments = ArgumentsInUtf8(argc, argv);
+    std::reverse(arguments.begin(), arguments.end());
     try {
-        app.parse(argc, argv);
+        app.parse(arguments);
     } catch (const CLI::ParseError& e) {
         // Help and version are "errors" that end well.
         return app.exit(e) == 0 ? 0 : kUsageError;

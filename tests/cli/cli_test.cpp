@@ -1,6 +1,5 @@
 // tintwell-cli end to end: the real executable on small files in a temporary
 // folder, judged by its exact lines, exit status and the files it leaves.
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -28,9 +27,12 @@ using testing::kDarkBlue;
 using testing::Bmp24;
 using testing::CliResult;
 using testing::CliRun;
+using testing::PathOf;
 using testing::ReadBytes;
 using testing::RunCli;
+#ifndef _WIN32
 using testing::RunCliOnTerminal;
+#endif
 using testing::TempDir;
 using testing::WriteBytes;
 using Bytes = std::vector<std::uint8_t>;
@@ -94,6 +96,7 @@ TEST(CliConvert, ConvertsEveryGoodPictureOfABatchAndReportsTheRestInArgumentOrde
     WriteBytes(dir.File("big.bmp"), Bmp24(400, 300, std::vector<Colour>(400 * 300, kWhite)));
     WriteGoodPicture(dir.File("a.bmp"));
     WriteGoodPicture(dir.File("SHOUT.BMP"));
+    WriteGoodPicture(dir.File("Bébé Ñandú 猫.bmp"));
     std::vector<Colour> bad(6 * 3, kBlack);
     bad[2 * 6 + 5] = MakeColour(0xA5, 0x00, 0xA5);  // X 5, Y 2: one off 253's A600A6
     bad[2 * 6 + 4] = kWhite;
@@ -107,11 +110,13 @@ TEST(CliConvert, ConvertsEveryGoodPictureOfABatchAndReportsTheRestInArgumentOrde
     const std::string expectedErrors = dir.File("bad.bmp") + ": Invalid Babyz colour found at X 5, Y 2: A500A5\n" +
                                        dir.File("short.bmp") + ": " + MessageOfReading(dir.File("short.bmp")) + "\n" +
                                        dir.File("gone.bmp") + ": File not found\n" +
+                                       dir.File("là-bas.bmp") + ": File not found\n" +
                                        dir.File("notes.txt") + ": Unknown picture file extension (.txt)\n" +
                                        dir.File("cot.ico") + ": " + kNotABitmapMessage + "\n" +
                                        dir.File("plan.EMF") + ": Metafiles cannot be read here; only bitmaps convert\n";
-    const std::vector<std::string> pictures = {"big.bmp", "bad.bmp",   "a.bmp",   "short.bmp", "gone.bmp",
-                                               "a.bmp",   "notes.txt", "cot.ico", "plan.EMF", "SHOUT.BMP"};
+    const std::vector<std::string> pictures = {"big.bmp",   "bad.bmp", "a.bmp",    "short.bmp",
+                                               "gone.bmp",  "là-bas.bmp", "a.bmp", "notes.txt",
+                                               "cot.ico",   "plan.EMF", "SHOUT.BMP", "Bébé Ñandú 猫.bmp"};
 
     std::vector<std::vector<std::string>> listings;
     std::vector<Bytes> bafs;
@@ -128,14 +133,16 @@ TEST(CliConvert, ConvertsEveryGoodPictureOfABatchAndReportsTheRestInArgumentOrde
         EXPECT_EQ(ReadBytes(dir.File("big.bmp.baf")), Bytes(400 * 300, 66)) << jobs;
         listings.push_back(dir.Listing());
         bafs.push_back(ReadBytes(dir.File("SHOUT.BMP.baf")));
-        for (const auto& name : {"a.bmp.baf", "big.bmp.baf", "SHOUT.BMP.baf"}) std::filesystem::remove(dir.File(name));
+        bafs.push_back(ReadBytes(dir.File("Bébé Ñandú 猫.bmp.baf")));
+        for (const auto& name : {"a.bmp.baf", "big.bmp.baf", "SHOUT.BMP.baf", "Bébé Ñandú 猫.bmp.baf"})
+            std::filesystem::remove(PathOf(dir.File(name)));
     }
     EXPECT_EQ(listings[0],
-              (std::vector<std::string>{"SHOUT.BMP", "SHOUT.BMP.baf", "a.bmp", "a.bmp.baf", "bad.bmp", "big.bmp",
-                                        "big.bmp.baf", "cot.ico", "notes.txt", "plan.EMF", "short.bmp"}));
+              (std::vector<std::string>{"Bébé Ñandú 猫.bmp", "Bébé Ñandú 猫.bmp.baf", "SHOUT.BMP", "SHOUT.BMP.baf",
+                                        "a.bmp", "a.bmp.baf", "bad.bmp", "big.bmp", "big.bmp.baf", "cot.ico",
+                                        "notes.txt", "plan.EMF", "short.bmp"}));
     EXPECT_EQ(listings[1], listings[0]);
-    EXPECT_EQ(bafs[0], (Bytes{0, 66, 1, 4}));
-    EXPECT_EQ(bafs[1], bafs[0]);
+    for (const auto& baf : bafs) EXPECT_EQ(baf, (Bytes{0, 66, 1, 4}));
 }
 
 TEST(CliConvert, ABatchThatConvertsPrintsNothingAndExits0) {
@@ -151,6 +158,10 @@ TEST(CliConvert, ABatchThatConvertsPrintsNothingAndExits0) {
 }
 
 TEST(CliConvert, ShowsProgressOnATerminalUnlessQuiet) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Wine's console, made without a display, cannot be read back, so the progress line cannot "
+                    "be seen here; everywhere else standard error is a file and shows none";
+#else
     TempDir dir;
     WriteGoodPicture(dir.File("a.bmp"));
     WriteGoodPicture(dir.File("b.bmp"));
@@ -163,17 +174,18 @@ TEST(CliConvert, ShowsProgressOnATerminalUnlessQuiet) {
     EXPECT_NE(shown.err.find("1 of 2 pictures done"), std::string::npos) << shown.err;
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.err, "");
+#endif
 }
 
-// Stops the child once a file other than `picture` has appeared in `dir` and
-// grown, so that what is sent next reaches it partway through; false if none
-// grew in time.
-bool StopOnceOutputGrows(const TempDir& dir, const std::string& picture, pid_t child) {
+// Holds the run still once a file other than `picture` has appeared in
+// `dir` and grown, so that what is sent next reaches it partway through;
+// false if none grew in time.
+bool PauseOnceOutputGrows(const TempDir& dir, const std::string& picture, CliRun& run) {
     for (int attempt = 0; attempt < 200'000; ++attempt) {
         for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
             std::error_code error;
-            if (entry.path().filename() != picture && std::filesystem::file_size(entry.path(), error) > 0) {
-                ::kill(child, SIGSTOP);
+            if (testing::Utf8Of(entry.path().filename()) != picture && std::filesystem::file_size(entry.path(), error) > 0) {
+                run.Pause();
                 return true;
             }
         }
@@ -181,7 +193,8 @@ bool StopOnceOutputGrows(const TempDir& dir, const std::string& picture, pid_t c
     return false;
 }
 
-TEST(CliConvert, CtrlCStopsThePictureInHandAndLeavesNoFile) {
+// Interrupts a run on a large picture partway through.
+void ExpectInterruptedRunLeavesNoFile(const testing::Interruption& how) {
     TempDir dir;
     const std::string picture = dir.File("big.bmp");
     testing::BmpFile white;
@@ -190,18 +203,34 @@ TEST(CliConvert, CtrlCStopsThePictureInHandAndLeavesNoFile) {
     white.pixelData.assign(std::size_t{4096} * 4096 * 3, 0xFF);
     WriteBytes(picture, white.Bytes());
 
+    testing::PrepareToInterrupt();
     CliRun run({"convert", picture});
-    const bool stopped = StopOnceOutputGrows(dir, "big.bmp", run.Pid());
-    ::kill(run.Pid(), SIGINT);
-    ::kill(run.Pid(), SIGCONT);
+    const bool paused = PauseOnceOutputGrows(dir, "big.bmp", run);
+    const bool sent = run.Interrupt(how);
+    run.Resume();
     const CliResult result = run.Finish();
 
-    ASSERT_TRUE(stopped) << "the run never began writing";
-    EXPECT_EQ(result.status, 128 + SIGINT);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, picture + ": Interrupted\n");
-    EXPECT_EQ(dir.Listing(), std::vector<std::string>{"big.bmp"});
+    ASSERT_TRUE(paused) << how.name << ": the run never began writing";
+    ASSERT_TRUE(sent) << how.name;
+    EXPECT_EQ(result.status, how.status) << how.name;
+    EXPECT_EQ(result.out, "") << how.name;
+    EXPECT_EQ(result.err, picture + ": Interrupted\n") << how.name;
+    EXPECT_EQ(dir.Listing(), std::vector<std::string>{"big.bmp"}) << how.name;
 }
+
+TEST(CliConvert, CtrlCStopsThePictureInHandAndLeavesNoFile) {
+    for (const auto& how : testing::kInterruptions) ExpectInterruptedRunLeavesNoFile(how);
+}
+
+#ifdef _WIN32
+TEST(CliConvert, CtrlBreakStopsThePictureInHandToo) {
+    testing::PrepareToInterrupt();
+    if (!::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0))
+        GTEST_SKIP() << "Ctrl-Break cannot be sent here (Wine refuses it for a console's processes); "
+                        "tintwell-cli handles it as it handles Ctrl-C";
+    ExpectInterruptedRunLeavesNoFile(testing::kCtrlBreak);
+}
+#endif
 
 TEST(CliCheck, ListsEveryOffPaletteColourInOrderOfItsFirstPixel) {
     TempDir dir;
@@ -321,10 +350,15 @@ TEST(CliRender, RefusesAnOutputItMayNotReplaceTouchingNothing) {
          "File access denied"},
         // Renamed over the .baf, the bitmap would take the place of what it was made from.
         {"the .baf itself", [](const TempDir&) {}, "p.baf", "The output cannot be the file being read"},
+#ifndef _WIN32
+        // Windows: symbolic links cannot be made there by the tests (see the files tests).
         {"a link to the .baf", [](const TempDir& dir) { std::filesystem::create_symlink("p.baf", dir.File("out.bmp")); },
          "out.bmp", "The output cannot be the file being read"},
+#endif
         {"a hard link to the .baf",
-         [](const TempDir& dir) { std::filesystem::create_hard_link(dir.File("p.baf"), dir.File("out.bmp")); },
+         [](const TempDir& dir) {
+             std::filesystem::create_hard_link(testing::PathOf(dir.File("p.baf")), testing::PathOf(dir.File("out.bmp")));
+         },
          "out.bmp", "The output cannot be the file being read"},
     };
     for (const auto& c : cases) {

@@ -1,10 +1,20 @@
 #include "conversion/conversion_run.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#endif
 #include <filesystem>
 #include <vector>
 
@@ -192,8 +202,14 @@ TEST(RunConversion, AFileThatCannotBeCreatedChangesNothing) {
         const char* text;
     };
     const Case cases[] = {
+#ifdef _WIN32
+        // Windows tells a missing folder from a missing file.
+        {dir.File("missing\\p.bmp"), 3, "Invalid filename"},
+        {dir.File("plain\\p.bmp"), 3, "Invalid filename"},
+#else
         {dir.File("missing/p.bmp"), 2, "File not found"},
         {dir.File("plain/p.bmp"), 3, "Invalid filename"},
+#endif
         {dir.File("folder.bmp"), 5, "File access denied"},
     };
     for (const auto& c : cases) {
@@ -210,6 +226,53 @@ TEST(RunConversion, AFileThatCannotBeCreatedChangesNothing) {
     }
     EXPECT_EQ(dir.Listing(), (std::vector<std::string>{"folder.bmp.baf", "plain"}));
 }
+
+#ifdef _WIN32
+
+TEST(RunConversion, AWriteFailingPartwayLeavesNoFile) {
+    GTEST_SKIP() << "Windows has no file-size limit to make a write fail partway, and a full disk cannot be "
+                    "made here";
+}
+
+// Windows' counterparts of a folder without write rights: a .baf that may not
+// be replaced, because another program holds it or it is read-only.
+void ExpectRefused(const std::string& source, int code, const char* text) {
+    PixelBuffer picture = Filled(2, 2, kBlack);
+    ProgressLog log;
+    try {
+        Convert(picture, source, log);
+        ADD_FAILURE() << "no error for " << source;
+    } catch (const IoError& error) {
+        EXPECT_EQ(error.Code(), code) << source;
+        EXPECT_STREQ(error.what(), text);
+    }
+    EXPECT_TRUE(log.values.empty()) << source;
+}
+
+TEST(RunConversion, ABafHeldByAnotherProgramIsRefusedAndKept) {
+    TempDir dir;
+    WriteBytes(dir.File("held.bmp.baf"), {8});
+    // Open and shared with no one, as a program that is reading it might hold it.
+    const HANDLE held = ::CreateFileW(testing::PathOf(dir.File("held.bmp.baf")).c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ExpectRefused(dir.File("held.bmp"), 32, "I/O error 32");
+    ::CloseHandle(held);
+    EXPECT_EQ(ReadBytes(dir.File("held.bmp.baf")), std::vector<std::uint8_t>{8});
+    EXPECT_EQ(dir.Listing(), std::vector<std::string>{"held.bmp.baf"});
+}
+
+TEST(RunConversion, AReadOnlyBafIsRefusedAndKept) {
+    TempDir dir;
+    WriteBytes(dir.File("kept.bmp.baf"), {7});
+    const std::wstring kept = testing::PathOf(dir.File("kept.bmp.baf")).wstring();
+    ::SetFileAttributesW(kept.c_str(), FILE_ATTRIBUTE_READONLY);
+    ExpectRefused(dir.File("kept.bmp"), 5, "File access denied");
+    EXPECT_EQ(ReadBytes(dir.File("kept.bmp.baf")), std::vector<std::uint8_t>{7});
+    ::SetFileAttributesW(kept.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+#else
 
 // Runs `body` in a child process and returns its exit status; the body's own
 // checks are turned into that status so the parent can report them.
@@ -269,6 +332,8 @@ TEST(RunConversion, AFolderWithoutWriteRightsIsRefused) {
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("locked")));
 }
+
+#endif
 
 }  // namespace
 }  // namespace tintwell

@@ -31,13 +31,16 @@ TEST(InputFile, TellsWhetherTheFileChangedSinceItWasOpened) {
          true},
         {"grown", [](const std::string& path) { std::ofstream(path, std::ios::app | std::ios::binary).put(9); }, true},
         {"cut short", [](const std::string& path) { std::filesystem::resize_file(path, 2); }, true},
-        // The open file is still the one that was opened.
+#ifndef _WIN32
+        // The open file is still the one that was opened. (Windows lets no
+        // file take the name of one that is open.)
         {"replaced by another file of that name",
          [](const std::string& path) {
              WriteBytes(path + ".new", {9, 9, 9, 9});
              std::filesystem::rename(path + ".new", path);
          },
          false},
+#endif
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -60,7 +63,10 @@ TEST(InputFile, KnowsItselfUnderAnyName) {
     TempDir dir;
     WriteBytes(dir.File("p.baf"), {1});
     WriteBytes(dir.File("copy.baf"), {1});
+#ifndef _WIN32
+    // Windows: see ALinkOfTheFinalNameIsReplacedNotWrittenThrough.
     std::filesystem::create_symlink("p.baf", dir.File("soft"));
+#endif
     std::filesystem::create_hard_link(dir.File("p.baf"), dir.File("hard"));
     const InputFile file(dir.File("p.baf"));
     struct Case {
@@ -68,8 +74,11 @@ TEST(InputFile, KnowsItselfUnderAnyName) {
         bool same;
     };
     const Case cases[] = {
-        {dir.File("p.baf"), true},      {dir.File("./p.baf"), true},   {dir.File("soft"), true},
-        {dir.File("hard"), true},       {dir.File("copy.baf"), false}, {dir.File("gone"), false},
+        {dir.File("p.baf"), true},   {dir.File("./p.baf"), true}, {dir.File("hard"), true},
+        {dir.File("copy.baf"), false}, {dir.File("gone"), false},
+#ifndef _WIN32
+        {dir.File("soft"), true},
+#endif
     };
     for (const auto& c : cases) EXPECT_EQ(file.SameFileAs(c.path), c.same) << c.path;
 }

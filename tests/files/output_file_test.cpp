@@ -1,7 +1,11 @@
 #include "files/output_file.h"
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -17,6 +21,14 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 using Bytes = std::vector<std::uint8_t>;
+
+int ThisProcess() {
+#ifdef _WIN32
+    return ::_getpid();
+#else
+    return ::getpid();
+#endif
+}
 
 enum class Ending { Committed, Discarded, DiscardedWithEarlier, Abandoned };
 
@@ -59,7 +71,7 @@ TEST(PendingOutput, IsWrittenBesideUnderANameThatSaysWhatItIs) {
     TempDir dir;
     PendingOutput output(dir.File("cot.bmp.baf"));
     output.Append(Bytes(3 << 20, 5));  // more than is gathered before a write
-    const std::string expected = "cot.bmp.baf.unfinished-" + std::to_string(::getpid());
+    const std::string expected = "cot.bmp.baf.unfinished-" + std::to_string(ThisProcess());
     EXPECT_EQ(dir.Listing(), std::vector<std::string>{expected});
     EXPECT_EQ(output.WrittenPath(), dir.File(expected));
     EXPECT_GT(std::filesystem::file_size(dir.File(expected)), 0u);
@@ -67,7 +79,7 @@ TEST(PendingOutput, IsWrittenBesideUnderANameThatSaysWhatItIs) {
 
 TEST(PendingOutput, AFileLeftByAKilledRunIsNeitherTakenOverNorRemoved) {
     TempDir dir;
-    const std::string left = dir.File("out.baf.unfinished-" + std::to_string(::getpid()));
+    const std::string left = dir.File("out.baf.unfinished-" + std::to_string(ThisProcess()));
     WriteBytes(left, {4, 4});
     PendingOutput output(dir.File("out.baf"));
     output.Append(Bytes{7});
@@ -77,6 +89,10 @@ TEST(PendingOutput, AFileLeftByAKilledRunIsNeitherTakenOverNorRemoved) {
 }
 
 TEST(PendingOutput, ALinkOfTheFinalNameIsReplacedNotWrittenThrough) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links cannot be made here: the C++ library for Windows does not make them, and "
+                    "Windows allows it only to administrators or in developer mode";
+#endif
     TempDir dir;
     WriteBytes(dir.File("other"), {1, 2});
     std::filesystem::create_symlink("other", dir.File("out.baf"));
@@ -92,9 +108,12 @@ TEST(PendingOutput, RefusesWhatCannotBeReplacedCreatingNothing) {
     TempDir dir;
     WriteBytes(dir.File("plain"), {1});
     std::filesystem::create_directory(dir.File("folder"));
+#ifndef _WIN32
+    // Windows has no named pipes among files, and making links takes a privilege there.
     std::filesystem::create_directory_symlink("folder", dir.File("link-to-folder"));
     ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
     std::filesystem::create_symlink("pipe", dir.File("link-to-pipe"));
+#endif
     const auto before = dir.Listing();
     struct Case {
         std::string path;
@@ -103,11 +122,18 @@ TEST(PendingOutput, RefusesWhatCannotBeReplacedCreatingNothing) {
     };
     const Case cases[] = {
         {dir.File("folder"), 5, "File access denied"},
+#ifdef _WIN32
+        {dir.File("NUL"), 5, "File access denied"},  // a device
+        // Windows tells a missing folder from a missing file.
+        {dir.File("missing\\out.baf"), 3, "Invalid filename"},
+        {dir.File("plain\\out.baf"), 3, "Invalid filename"},
+#else
         {dir.File("link-to-folder"), 5, "File access denied"},
         {dir.File("pipe"), 5, "File access denied"},
         {dir.File("link-to-pipe"), 5, "File access denied"},
         {dir.File("missing/out.baf"), 2, "File not found"},
         {dir.File("plain/out.baf"), 3, "Invalid filename"},
+#endif
         {dir.File(std::string(256, 'n')), 3, "Invalid filename"},
     };
     for (const auto& c : cases) {

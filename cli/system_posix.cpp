@@ -1,0 +1,39 @@
+// tintwell-cli's side of the system on POSIX systems.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "cli/interrupt.h"
+#include "cli/system.h"
+
+namespace tintwell::cli {
+
+namespace {
+
+extern "C" void NoteSignal(int signal) { NoteInterrupt(signal); }
+
+}  // namespace
+
+std::vector<std::string> ArgumentsInUtf8(int argc, char** argv) {
+    // The bytes of a name are the name here, whatever its encoding.
+    return {argv + (argc > 0 ? 1 : 0), argv + argc};
+}
+
+void PrepareStandardStreams() {}
+
+void CatchInterrupts() {
+    struct sigaction action {};
+    action.sa_handler = NoteSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+void DieOfInterrupt() {
+    const int signal = InterruptCause();
+    std::fflush(stdout);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    std::_Exit(128 + signal);
+}
+
+}  // namespace tintwell::cli

@@ -1,0 +1,258 @@
+// The operating system's side of the file layer on Windows. Paths are UTF-8
+// everywhere else in the program and become UTF-16 only here, at the calls.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+
+#include "files/io_error.h"
+#include "files/system.h"
+#include "files/utf16.h"
+
+namespace tintwell {
+
+IoError IoErrorFromSystem(int systemError) {
+    // The table's numbers are Windows' own, so most conditions keep theirs.
+    switch (systemError) {
+        case ERROR_FILE_NOT_FOUND: return IoErrorFromCode(kFileNotFoundCode);
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_FILENAME_EXCED_RANGE:
+        case ERROR_DIRECTORY:
+        case ERROR_INVALID_DRIVE: return IoErrorFromCode(kInvalidFilenameCode);
+        case ERROR_TOO_MANY_OPEN_FILES: return IoErrorFromCode(kTooManyFilesCode);
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT: return IoErrorFromCode(kAccessDeniedCode);
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return IoErrorFromCode(kDiskFullCode);
+        default: return {systemError, "I/O error " + std::to_string(systemError)};
+    }
+}
+
+namespace files::os {
+
+namespace {
+
+HANDLE Handle(FileHandle file) { return reinterpret_cast<HANDLE>(file.value); }
+FileHandle FromHandle(HANDLE handle) { return {reinterpret_cast<std::intptr_t>(handle)}; }
+
+[[noreturn]] void Fail() { throw IoErrorFromSystem(static_cast<int>(::GetLastError())); }
+
+[[noreturn]] void CloseAndFail(HANDLE handle, DWORD error) {
+    ::CloseHandle(handle);
+    throw IoErrorFromSystem(static_cast<int>(error));
+}
+
+std::wstring Wide(const std::string& path) {
+    // A name that is not UTF-8 cannot name any file.
+    const auto wide = Utf16FromUtf8(path);
+    if (!wide) throw IoErrorFromCode(kInvalidFilenameCode);
+    return *wide;
+}
+
+// Others may read, change and delete the file while we hold it, as on POSIX
+// systems; the picture's reader notices a change itself.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The largest piece one ReadFile or WriteFile takes.
+constexpr std::size_t kLargestPiece = std::size_t{1} << 30;
+
+}  // namespace
+
+std::optional<std::wstring> Utf16FromUtf8(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    if (text.size() > INT_MAX) return std::nullopt;
+    const int length = static_cast<int>(text.size());
+    const int needed = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+    if (needed <= 0) return std::nullopt;
+    std::wstring wide(static_cast<std::size_t>(needed), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), needed);
+    return wide;
+}
+
+std::string Utf8FromUtf16(const std::wstring& text) {
+    if (text.empty() || text.size() > INT_MAX) return {};
+    const int length = static_cast<int>(text.size());
+    const int needed = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(std::max(needed, 0)), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, narrow.data(), needed, nullptr, nullptr);
+    return narrow;
+}
+
+FileHandle OpenForReading(const std::string& path) {
+    const HANDLE handle =
+        ::CreateFileW(Wide(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) Fail();
+    // A folder fails to open above; a device or a pipe (CON, NUL, \\.\pipe\…) opens, and is refused here.
+    if (::GetFileType(handle) != FILE_TYPE_DISK) CloseAndFail(handle, ERROR_ACCESS_DENIED);
+    return FromHandle(handle);
+}
+
+namespace {
+
+bool FactsFrom(HANDLE handle, FileFacts& facts) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(handle, &information)) return false;
+    facts.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+    facts.volume = information.dwVolumeSerialNumber;
+    facts.number = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+    // In 100 ns steps since 1601.
+    facts.modified = static_cast<std::int64_t>((std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) |
+                                               information.ftLastWriteTime.dwLowDateTime);
+    return true;
+}
+
+// Opens whatever `path` leads to (following links; a folder too) only to ask
+// about it; INVALID_HANDLE_VALUE, with the error, if that fails.
+HANDLE OpenToAsk(const std::wstring& path) {
+    return ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+}  // namespace
+
+FileFacts FactsOf(FileHandle file) {
+    FileFacts facts;
+    if (!FactsFrom(Handle(file), facts)) Fail();
+    return facts;
+}
+
+std::optional<FileFacts> FactsOfNamed(const std::string& path) {
+    const auto wide = Utf16FromUtf8(path);
+    if (!wide) return std::nullopt;
+    const HANDLE handle = OpenToAsk(*wide);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    FileFacts facts;
+    const bool known = FactsFrom(handle, facts);
+    ::CloseHandle(handle);
+    if (!known) return std::nullopt;
+    return facts;
+}
+
+std::size_t ReadAt(FileHandle file, std::uint64_t offset, std::span<std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::uint64_t at = offset + done;
+        OVERLAPPED where{};
+        where.Offset = static_cast<DWORD>(at);
+        where.OffsetHigh = static_cast<DWORD>(at >> 32);
+        const auto wanted = static_cast<DWORD>(std::min(bytes.size() - done, kLargestPiece));
+        DWORD got = 0;
+        if (!::ReadFile(Handle(file), bytes.data() + done, wanted, &got, &where)) {
+            if (::GetLastError() == ERROR_HANDLE_EOF) break;
+            Fail();
+        }
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+void CheckReplaceable(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    // Windows takes names of up to 255 UTF-16 units, but does not always say
+    // so before a file of that name is looked for.
+    const std::size_t nameStart = wide.find_last_of(L"/\\:");
+    if (wide.size() - (nameStart == std::wstring::npos ? 0 : nameStart + 1) > 255)
+        throw IoErrorFromSystem(ERROR_FILENAME_EXCED_RANGE);
+    // The name's own attributes: a link's, not those of what it leads to.
+    const DWORD own = ::GetFileAttributesW(wide.c_str());
+    if (own == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND) return;  // nothing there: creating tells whether the folder takes it
+        throw IoErrorFromSystem(static_cast<int>(error));
+    }
+    const HANDLE target = OpenToAsk(wide);
+    if (target == INVALID_HANDLE_VALUE) {
+        if (own & FILE_ATTRIBUTE_REPARSE_POINT) return;  // a link that leads nowhere
+        Fail();
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = ::GetFileInformationByHandle(target, &information) != 0;
+    const DWORD type = ::GetFileType(target);
+    ::CloseHandle(target);
+    // A link is replaced, so what it leads to need not be writable; but a
+    // link to a folder or a device is not taken for an old output.
+    if (!known || type != FILE_TYPE_DISK || (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw IoErrorFromSystem(ERROR_ACCESS_DENIED);
+    if (own & FILE_ATTRIBUTE_REPARSE_POINT) return;
+    // The new file is renamed over this one only at the end: refuse now what
+    // would stop it then, as opening it for writing would (its rights,
+    // another program holding it), and the read-only mark whoever we are.
+    if (own & FILE_ATTRIBUTE_READONLY) throw IoErrorFromSystem(ERROR_ACCESS_DENIED);
+    const HANDLE writable =
+        ::CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (writable == INVALID_HANDLE_VALUE) Fail();
+    ::CloseHandle(writable);
+}
+
+std::size_t NameStart(const std::string& path) {
+    // Either slash ends a folder's name, and so does a drive's colon ("C:cot.bmp").
+    const std::size_t end = path.find_last_of("/\\:");
+    return end == std::string::npos ? 0 : end + 1;
+}
+
+FileHandle CreateNew(const std::string& path) {
+    const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return {};
+        throw IoErrorFromSystem(static_cast<int>(error));
+    }
+    return FromHandle(handle);
+}
+
+std::size_t WriteSome(FileHandle file, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const auto wanted = static_cast<DWORD>(std::min(bytes.size() - done, kLargestPiece));
+        DWORD written = 0;
+        if (!::WriteFile(Handle(file), bytes.data() + done, wanted, &written, nullptr)) Fail();
+        done += written;
+        // A short write means the system could store no more.
+        if (written < wanted) break;
+    }
+    return done;
+}
+
+void Close(FileHandle file) {
+    if (!::CloseHandle(Handle(file))) Fail();
+}
+
+void CloseQuietly(FileHandle file) noexcept { ::CloseHandle(Handle(file)); }
+
+void Erase(const std::string& path) {
+    if (!::DeleteFileW(Wide(path).c_str())) Fail();
+}
+
+void Rename(const std::string& from, const std::string& to) {
+    // Replaces a file of that name, or a link itself, never what a link points to.
+    if (!::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING)) Fail();
+}
+
+unsigned ProcessNumber() { return static_cast<unsigned>(::GetCurrentProcessId()); }
+
+void ReportFileSizeLimitAsWriteErrors() {
+    // Windows has no file-size limit of a process: a write fails only when the disk is full.
+}
+
+bool StandardErrorIsTerminal() {
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+void AdviseLargePages(void*, std::size_t) noexcept {
+    // Large pages on Windows need a privilege that ordinary users lack.
+}
+
+}  // namespace files::os
+}  // namespace tintwell

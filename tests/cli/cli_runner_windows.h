@@ -1,0 +1,142 @@
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+// Runs the real tintwell-cli.exe on Windows; included by cli_runner.h.
+
+namespace tintwell::testing {
+
+// Ctrl-C and Ctrl-Break reach a console program as console events; one that
+// they end exits with STATUS_CONTROL_C_EXIT.
+struct Interruption {
+    const char* name;
+    DWORD event;
+    int status;
+};
+inline const Interruption kInterruptions[] = {{"Ctrl-C", CTRL_C_EVENT, static_cast<int>(STATUS_CONTROL_C_EXIT)}};
+// Apart, since Wine cannot send it to the processes of a console.
+inline const Interruption kCtrlBreak = {"Ctrl-Break", CTRL_BREAK_EVENT, static_cast<int>(STATUS_CONTROL_C_EXIT)};
+
+inline std::wstring Wide(const std::string& utf8) { return PathOf(utf8).wstring(); }
+
+// One argument as CommandLineToArgvW and the C run-time read it back.
+inline std::wstring Quoted(const std::wstring& argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) return argument;
+    std::wstring quoted = L"\"";
+    for (auto at = argument.begin();; ++at) {
+        std::size_t backslashes = 0;
+        for (; at != argument.end() && *at == L'\\'; ++at) ++backslashes;
+        if (at == argument.end()) {
+            quoted.append(backslashes * 2, L'\\');
+            break;
+        }
+        quoted.append(*at == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        quoted.push_back(*at);
+    }
+    return quoted + L"\"";
+}
+
+// tintwell-cli.exe, found from this test program's own place in the build.
+inline std::filesystem::path CliProgram() {
+    wchar_t self[MAX_PATH * 4];
+    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
+    return std::filesystem::path(std::wstring(self, length)).parent_path() / TINTWELL_CLI_FROM_TESTS;
+}
+
+inline BOOL WINAPI IgnoreConsoleEvents(DWORD) { return TRUE; }
+
+// Runs started after this share a console of this test program's own, so
+// that a console event reaches them and this program, which ignores it, and
+// no one else.
+inline void PrepareToInterrupt() {
+    static const bool done = [] {
+        // The console's host must not inherit our output: whoever reads it
+        // would wait for the host to end too.
+        for (const DWORD stream : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
+            ::SetHandleInformation(::GetStdHandle(stream), HANDLE_FLAG_INHERIT, 0);
+        ::FreeConsole();
+        ::AllocConsole();
+        ::SetConsoleCtrlHandler(IgnoreConsoleEvents, TRUE);
+        return true;
+    }();
+    (void)done;
+}
+
+// The C run-time ends lines with \r\n on standard output and error.
+inline std::string WithUnixLines(std::string text) {
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+}
+
+inline HANDLE Inheritable(const std::wstring& path, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    return ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// A run in the making: started at once, its result collected by Finish.
+// Standard input is empty; standard output and error go into files.
+class CliRun {
+public:
+    explicit CliRun(std::vector<std::string> args) {
+        const std::filesystem::path program = CliProgram();
+        std::wstring commandLine = Quoted(program.wstring());
+        for (const auto& arg : args) commandLine += L" " + Quoted(Wide(arg));
+        const HANDLE in = Inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+        const HANDLE out = Inheritable(Wide(capture_.File("out")), GENERIC_WRITE, CREATE_ALWAYS);
+        const HANDLE err = Inheritable(Wide(capture_.File("err")), GENERIC_WRITE, CREATE_ALWAYS);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = in;
+        startup.hStdOutput = out;
+        startup.hStdError = err;
+        PROCESS_INFORMATION process{};
+        if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                             &startup, &process)) {
+            ::CloseHandle(process.hThread);
+            process_ = process.hProcess;
+        }
+        for (const HANDLE handle : {in, out, err}) ::CloseHandle(handle);
+    }
+    ~CliRun() {
+        if (process_ != nullptr) ::CloseHandle(process_);
+    }
+    CliRun(const CliRun&) = delete;
+    CliRun& operator=(const CliRun&) = delete;
+
+    // Windows cannot hold a process still and still let a console event in:
+    // the event arrives while the run goes on, so it must have work left.
+    void Pause() {}
+    void Resume() {}
+    // False when the event could not be sent.
+    bool Interrupt(const Interruption& how) { return ::GenerateConsoleCtrlEvent(how.event, 0) != 0; }
+
+    CliResult Finish() {
+        if (process_ == nullptr) return {};
+        ::WaitForSingleObject(process_, INFINITE);
+        DWORD status = 0;
+        ::GetExitCodeProcess(process_, &status);
+        return {static_cast<int>(status), WithUnixLines(ReadText(capture_.File("out"))),
+                WithUnixLines(ReadText(capture_.File("err")))};
+    }
+
+private:
+    TempDir capture_;
+    HANDLE process_ = nullptr;
+};
+
+inline CliResult RunCli(std::vector<std::string> args) { return CliRun(std::move(args)).Finish(); }
+
+}  // namespace tintwell::testing
