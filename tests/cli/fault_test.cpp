@@ -135,80 +135,87 @@ TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.name);
-        TempDir dir;
-        const Bytes& picture = f.picture == Picture::Large ? large : f.picture == Picture::Small ? small : offPalette;
-        const Bytes newBaf(f.picture == Picture::Large ? std::size_t{kLargeWidth} * kLargeHeight : 4, 66);
-        std::map<std::string, Bytes> known = {
-            {"picture", picture}, {"earlier .baf", earlier}, {"other file", other}, {"new .baf", newBaf}};
-        Bytes& rewritten = known["picture, rewritten"] = picture;
-        rewritten[54] ^= 0xFF;  // the first pixel stored: the bottom row, read last
-        const Bytes& cutShort = known["picture, cut short"] =
-            Bytes(picture.begin(), picture.begin() + static_cast<std::ptrdiff_t>(picture.size() / 2));
+        for (int attempt = 1;; ++attempt) {
+            TempDir dir;
+            const Bytes& picture =
+                f.picture == Picture::Large ? large : f.picture == Picture::Small ? small : offPalette;
+            const Bytes newBaf(f.picture == Picture::Large ? std::size_t{kLargeWidth} * kLargeHeight : 4, 66);
+            std::map<std::string, Bytes> known = {
+                {"picture", picture}, {"earlier .baf", earlier}, {"other file", other}, {"new .baf", newBaf}};
+            Bytes& rewritten = known["picture, rewritten"] = picture;
+            rewritten[54] ^= 0xFF;  // the first pixel stored: the bottom row, read last
+            const Bytes& cutShort = known["picture, cut short"] =
+                Bytes(picture.begin(), picture.begin() + static_cast<std::ptrdiff_t>(picture.size() / 2));
 
-        WriteBytes(dir.File("x.bmp"), picture);
-        // Long ago, so that a change during the run shows in its time.
-        fs::last_write_time(dir.File("x.bmp"), fs::file_time_type{});
-        switch (f.before) {
-            case Before::Nothing: break;
-            case Before::Baf: WriteBytes(dir.File("x.bmp.baf"), earlier); break;
-            case Before::ReadOnlyBaf:
-                WriteBytes(dir.File("x.bmp.baf"), earlier);
-                fs::permissions(dir.File("x.bmp.baf"), fs::perms::owner_read | fs::perms::group_read |
-                                                           fs::perms::others_read);
-                break;
-            case Before::Folder: fs::create_directory(dir.File("x.bmp.baf")); break;
-            case Before::LinkToPicture: fs::create_symlink("x.bmp", dir.File("x.bmp.baf")); break;
-            case Before::HardLinkToPicture: fs::create_hard_link(dir.File("x.bmp"), dir.File("x.bmp.baf")); break;
-            case Before::LinkToOther:
-                WriteBytes(dir.File("other"), other);
-                fs::create_symlink("other", dir.File("x.bmp.baf"));
-                break;
-        }
-        // Open to the unprivileged child: writable unless the fault is that it is not.
-        fs::permissions(dir.Path(), f.readOnlyFolder ? fs::perms::all & ~(fs::perms::owner_write |
-                                                                          fs::perms::group_write |
-                                                                          fs::perms::others_write)
-                                                     : fs::perms::all);
-        ChildSetup child = f.child;
-        child.folder = dir.Path().string();
-
-        CliRun run({"convert", "x.bmp"}, child);
-        bool caught = true;
-        switch (f.action) {
-            case Action::Run: break;
-            case Action::KillOnceWriting:
-                caught = StopOnceWriting(dir, "x.bmp.baf", run.Pid());
-                ::kill(run.Pid(), SIGKILL);
-                break;
-            case Action::InterruptOnceWriting:
-                caught = StopOnceWriting(dir, "x.bmp.baf", run.Pid());
-                ::kill(run.Pid(), SIGINT);
-                break;
-            case Action::InterruptWhileAnotherFinishes: {
-                caught = StopOnceWriting(dir, "x.bmp.baf", run.Pid());
-                const CliResult first = testing::RunCli({"convert", "x.bmp"}, child);
-                EXPECT_EQ(first.status, 0) << first.err;
-                ::kill(run.Pid(), SIGINT);
-                break;
+            WriteBytes(dir.File("x.bmp"), picture);
+            // Long ago, so that a change during the run shows in its time.
+            fs::last_write_time(dir.File("x.bmp"), fs::file_time_type{});
+            switch (f.before) {
+                case Before::Nothing: break;
+                case Before::Baf: WriteBytes(dir.File("x.bmp.baf"), earlier); break;
+                case Before::ReadOnlyBaf:
+                    WriteBytes(dir.File("x.bmp.baf"), earlier);
+                    fs::permissions(dir.File("x.bmp.baf"), fs::perms::owner_read | fs::perms::group_read |
+                                                               fs::perms::others_read);
+                    break;
+                case Before::Folder: fs::create_directory(dir.File("x.bmp.baf")); break;
+                case Before::LinkToPicture: fs::create_symlink("x.bmp", dir.File("x.bmp.baf")); break;
+                case Before::HardLinkToPicture: fs::create_hard_link(dir.File("x.bmp"), dir.File("x.bmp.baf")); break;
+                case Before::LinkToOther:
+                    WriteBytes(dir.File("other"), other);
+                    fs::create_symlink("other", dir.File("x.bmp.baf"));
+                    break;
             }
-            case Action::RewriteOnceWriting:
-                caught = StopOnceWriting(dir, "x.bmp.baf", run.Pid());
-                WriteBytes(dir.File("x.bmp"), rewritten);
-                break;
-            case Action::TruncateOnceWriting:
-                caught = StopOnceWriting(dir, "x.bmp.baf", run.Pid());
-                fs::resize_file(dir.File("x.bmp"), cutShort.size());
-                break;
-        }
-        ::kill(run.Pid(), SIGCONT);
-        const CliResult result = run.Finish();
+            // Open to the unprivileged child: writable unless the fault is that it is not.
+            fs::permissions(dir.Path(), f.readOnlyFolder ? fs::perms::all & ~(fs::perms::owner_write |
+                                                                              fs::perms::group_write |
+                                                                              fs::perms::others_write)
+                                                         : fs::perms::all);
+            ChildSetup child = f.child;
+            child.folder = dir.Path().string();
 
-        EXPECT_TRUE(caught) << "the run was never caught writing";
-        EXPECT_EQ(result.status, f.status);
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, f.err);
-        fs::permissions(dir.Path(), fs::perms::owner_all, fs::perm_options::add);
-        EXPECT_EQ(testing::DescribeFolder(dir.Path(), known, newBaf), f.after);
+            CliRun run({"convert", "x.bmp"}, child);
+            bool caught = true;
+            switch (f.action) {
+                case Action::Run: break;
+                case Action::KillOnceWriting:
+                    caught = StopOnceWriting(dir, "x.bmp.baf", run.Pid());
+                    ::kill(run.Pid(), SIGKILL);
+                    break;
+                case Action::InterruptOnceWriting:
+                    caught = StopOnceWriting(dir, "x.bmp.baf", run.Pid());
+                    ::kill(run.Pid(), SIGINT);
+                    break;
+                case Action::InterruptWhileAnotherFinishes: {
+                    caught = StopOnceWriting(dir, "x.bmp.baf", run.Pid());
+                    const CliResult first = testing::RunCli({"convert", "x.bmp"}, child);
+                    EXPECT_EQ(first.status, 0) << first.err;
+                    ::kill(run.Pid(), SIGINT);
+                    break;
+                }
+                case Action::RewriteOnceWriting:
+                    caught = StopOnceWriting(dir, "x.bmp.baf", run.Pid());
+                    WriteBytes(dir.File("x.bmp"), rewritten);
+                    break;
+                case Action::TruncateOnceWriting:
+                    caught = StopOnceWriting(dir, "x.bmp.baf", run.Pid());
+                    fs::resize_file(dir.File("x.bmp"), cutShort.size());
+                    break;
+            }
+            ::kill(run.Pid(), SIGCONT);
+            const CliResult result = run.Finish();
+            // On a busy machine a run can end before it is caught writing; such
+            // an attempt shows nothing, and is made again.
+            if (!caught && attempt < 5) continue;
+
+            EXPECT_TRUE(caught) << "the run was never caught writing";
+            EXPECT_EQ(result.status, f.status);
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, f.err);
+            fs::permissions(dir.Path(), fs::perms::owner_all, fs::perm_options::add);
+            EXPECT_EQ(testing::DescribeFolder(dir.Path(), known, newBaf), f.after);
+            break;
+        }
     }
 }
 
