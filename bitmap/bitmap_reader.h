@@ -20,8 +20,12 @@ public:
 };
 
 // The largest picture accepted, in pixels: checked from the header before
-// anything is allocated.
+// anything is allocated. The fuzz build sets a lower limit.
+#ifdef TINTWELL_MAX_BITMAP_PIXELS
+inline constexpr std::uint64_t kMaxBitmapPixels = TINTWELL_MAX_BITMAP_PIXELS;
+#else
 inline constexpr std::uint64_t kMaxBitmapPixels = std::uint64_t{1} << 28;
+#endif
 
 // The whole picture, decoded from the file in one pass straight into the
 // buffer. A file that cannot be opened or read raises IoError; anything wrong

@@ -165,32 +165,6 @@ ColourTable BabyzColourTable() {
     return table;
 }
 
-void RenderOne(int width, const std::string& bafPath, const std::string& outPath, Report& report) {
-    if (width < 1) {
-        report.Error(bafPath + ": The width must be at least 1, not " + std::to_string(width));
-        return;
-    }
-    BafRows baf(bafPath);
-    if (baf.Size() == 0) {
-        report.Error(bafPath + ": The file is empty");
-        return;
-    }
-    if (baf.Size() % static_cast<std::uint64_t>(width) != 0) {
-        report.Error(bafPath + ": Its " + std::to_string(baf.Size()) + " bytes are not whole rows of " +
-                     std::to_string(width) + " pixels");
-        return;
-    }
-    const std::uint64_t height = baf.Size() / static_cast<std::uint64_t>(width);
-    if (!FitsIndexedBitmap(width, static_cast<std::int64_t>(height))) {
-        report.Error(bafPath + ": " + std::to_string(width) + " by " + std::to_string(height) +
-                     " pixels is too large for a bitmap file");
-        return;
-    }
-    baf.SetWidth(width);
-    WriteIndexedBitmap(outPath, width, static_cast<int>(height), BabyzColourTable(),
-                       [&baf](int y, std::span<std::uint8_t> row) { baf.Row(y, row); });
-}
-
 }  // namespace
 
 int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet) {
@@ -210,9 +184,25 @@ int CheckPictures(const std::vector<std::string>& paths) {
     return ok ? 0 : 1;
 }
 
+void RenderBafFile(int width, const std::string& bafPath, const std::string& outPath) {
+    if (width < 1) throw RenderError("The width must be at least 1, not " + std::to_string(width));
+    BafRows baf(bafPath);
+    if (baf.Size() == 0) throw RenderError("The file is empty");
+    if (baf.Size() % static_cast<std::uint64_t>(width) != 0)
+        throw RenderError("Its " + std::to_string(baf.Size()) + " bytes are not whole rows of " +
+                          std::to_string(width) + " pixels");
+    const std::uint64_t height = baf.Size() / static_cast<std::uint64_t>(width);
+    if (!FitsIndexedBitmap(width, static_cast<std::int64_t>(height)))
+        throw RenderError(std::to_string(width) + " by " + std::to_string(height) +
+                          " pixels is too large for a bitmap file");
+    baf.SetWidth(width);
+    WriteIndexedBitmap(outPath, width, static_cast<int>(height), BabyzColourTable(),
+                       [&baf](int y, std::span<std::uint8_t> row) { baf.Row(y, row); });
+}
+
 int RenderBaf(int width, const std::string& bafPath, const std::string& outPath) {
     const bool ok = RunBatch(1, OneGroupEach(1), BatchOptions{}, [&](std::size_t) {
-        return Guarded(bafPath, [&](Report& report) { RenderOne(width, bafPath, outPath, report); });
+        return Guarded(bafPath, [&](Report&) { RenderBafFile(width, bafPath, outPath); });
     });
     return ok ? 0 : 1;
 }

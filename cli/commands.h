@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,15 @@ int CheckPictures(const std::vector<std::string>& paths);
 
 // Turns a .baf back into an 8-bit bitmap `width` pixels wide.
 int RenderBaf(int width, const std::string& bafPath, const std::string& outPath);
+
+// A .baf that cannot be a picture `width` pixels wide.
+class RenderError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// RenderBaf's work for one file: throws RenderError, IoError or whatever the
+// writer raises, and writes nothing unless it succeeds.
+void RenderBafFile(int width, const std::string& bafPath, const std::string& outPath);
 
 }  // namespace tintwell::cli
