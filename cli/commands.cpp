@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -11,6 +12,7 @@
 #include "cli/batch.h"
 #include "cli/colour_text.h"
 #include "cli/interrupt.h"
+#include "cli/path_text.h"
 #include "cli/picture_source.h"
 #include "conversion/conversion_run.h"
 #include "conversion/input_file.h"
@@ -23,7 +25,8 @@ namespace {
 
 // Runs `body`, turning whatever it raises into the picture's error line.
 template <typename Body>
-Report Guarded(const std::string& path, Body body) {
+Report Guarded(const std::string& rawPath, Body body) {
+    const std::string path = ShownPath(rawPath);
     Report report;
     try {
         ThrowIfInterrupted();
@@ -67,7 +70,7 @@ void ConvertOne(const std::string& path, Report& report) {
     const auto outcome = RunConversion(*picture, path, picture->Height() - 1, picture->Width() - 1,
                                        [](int) { ThrowIfInterrupted(); });
     if (outcome.kind == ConversionOutcome::Kind::InvalidColour)
-        report.Error(path + ": Invalid Babyz colour found at X " + std::to_string(outcome.x) + ", Y " +
+        report.Error(ShownPath(path) + ": Invalid Babyz colour found at X " + std::to_string(outcome.x) + ", Y " +
                      std::to_string(outcome.y) + ": " + HexOf(outcome.colour));
 }
 
@@ -78,47 +81,76 @@ struct OffPaletteColour {
     int y;
 };
 
-// Every colour not in the palette, in the order of its first pixel.
-std::vector<OffPaletteColour> SurveyOffPalette(Picture& picture) {
-    std::vector<OffPaletteColour> found;
-    std::unordered_map<Colour, std::size_t> indexOf;
+// The colours not in the palette: the first `limit` by first pixel, each with
+// its count, and how many more there are. Memory stays bounded whatever the
+// picture holds: one bit per possible colour says which were seen, and only
+// the listed ones are counted one by one.
+struct OffPaletteSurvey {
+    std::vector<OffPaletteColour> listed;
+    std::uint64_t moreColours = 0;
+    std::uint64_t morePixels = 0;
+};
+
+OffPaletteSurvey SurveyOffPalette(Picture& picture, std::size_t limit) {
+    OffPaletteSurvey survey;
+    std::vector<bool> seen(std::size_t{1} << 24);
+    std::unordered_map<Colour, std::size_t> listedIndex;
     std::vector<Colour> row(static_cast<std::size_t>(std::max(picture.Width(), 0)));
-    // Wrong colours come in runs; the last one saves most of the hashing.
+    constexpr std::size_t kNotListed = SIZE_MAX;
+    // Wrong colours come in runs; the last one saves most of the look-ups.
     Colour lastColour = 0;
-    std::size_t lastIndex = SIZE_MAX;
+    std::size_t lastIndex = kNotListed;
+    bool haveLast = false;
     for (int y = 0; y < picture.Height(); ++y) {
         ThrowIfInterrupted();
         picture.ReadRow(y, row);
         for (std::size_t x = 0; x < row.size(); ++x) {
             const Colour colour = row[x] & 0xFFFFFF;
             if (FindPaletteIndex(colour) >= 0) continue;
-            if (lastIndex == SIZE_MAX || colour != lastColour) {
-                const auto [entry, added] = indexOf.try_emplace(colour, found.size());
-                if (added) found.push_back({colour, 0, static_cast<int>(x), y});
+            if (!haveLast || colour != lastColour) {
+                haveLast = true;
                 lastColour = colour;
-                lastIndex = entry->second;
+                if (!seen[colour]) {
+                    seen[colour] = true;
+                    if (survey.listed.size() < limit) {
+                        listedIndex.emplace(colour, survey.listed.size());
+                        survey.listed.push_back({colour, 0, static_cast<int>(x), y});
+                    } else {
+                        ++survey.moreColours;
+                    }
+                }
+                const auto found = listedIndex.find(colour);
+                lastIndex = found == listedIndex.end() ? kNotListed : found->second;
             }
-            ++found[lastIndex].count;
+            if (lastIndex == kNotListed) {
+                ++survey.morePixels;
+            } else {
+                ++survey.listed[lastIndex].count;
+            }
         }
     }
-    return found;
+    return survey;
 }
 
-void CheckOne(const std::string& path, Report& report) {
-    auto picture = OpenStreamedPicture(path);
-    const auto found = SurveyOffPalette(*picture);
-    if (found.empty()) {
+void CheckOne(const std::string& rawPath, std::size_t limit, Report& report) {
+    auto picture = OpenStreamedPicture(rawPath);
+    const OffPaletteSurvey survey = SurveyOffPalette(*picture, limit);
+    const std::string path = ShownPath(rawPath);
+    if (survey.listed.empty() && survey.moreColours == 0) {
         report.Out(path + ": ok");
         return;
     }
     report.ok = false;
-    for (const auto& wrong : found) {
+    for (const auto& wrong : survey.listed) {
         const int slot = NearestPaletteSlot(wrong.colour);
         const Colour nearest = PaletteColour(slot);
         report.Out(path + ": " + HexOf(wrong.colour) + " " + std::to_string(wrong.count) + " pixels, first at X " +
                    std::to_string(wrong.x) + ", Y " + std::to_string(wrong.y) + ", nearest " + HexOf(nearest) +
                    " (slot " + std::to_string(slot) + ")");
     }
+    if (survey.moreColours > 0)
+        report.Out(path + ": " + std::to_string(survey.moreColours) + " more colours, " +
+                   std::to_string(survey.morePixels) + " pixels");
 }
 
 // A .baf read a band of rows at a time, from whichever end it is asked for.
@@ -177,9 +209,9 @@ int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet)
     return ok ? 0 : 1;
 }
 
-int CheckPictures(const std::vector<std::string>& paths) {
-    const bool ok = RunBatch(paths.size(), OneGroupEach(paths.size()), BatchOptions{}, [&paths](std::size_t i) {
-        return Guarded(paths[i], [&](Report& report) { CheckOne(paths[i], report); });
+int CheckPictures(const std::vector<std::string>& paths, std::size_t limit) {
+    const bool ok = RunBatch(paths.size(), OneGroupEach(paths.size()), BatchOptions{}, [&](std::size_t i) {
+        return Guarded(paths[i], [&](Report& report) { CheckOne(paths[i], limit, report); });
     });
     return ok ? 0 : 1;
 }

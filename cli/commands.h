@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -7,13 +8,15 @@
 namespace tintwell::cli {
 
 // Each returns the process's exit status: 0 when every picture went well, 1
-// otherwise. Problems go to standard error as "<path>: <message>".
+// otherwise. Problems go to standard error as "<path>: <message>", the path
+// escaped as ShownPath does.
 
 // Writes PICTURE.baf beside each picture, `jobs` pictures at a time.
 int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet);
 
-// Lists every colour of each picture that is not in the palette; writes nothing.
-int CheckPictures(const std::vector<std::string>& paths);
+// Lists the colours of each picture that are not in the palette, the first
+// `limit` by first pixel, then how many more there are; writes nothing.
+int CheckPictures(const std::vector<std::string>& paths, std::size_t limit);
 
 // Turns a .baf back into an 8-bit bitmap `width` pixels wide.
 int RenderBaf(int width, const std::string& bafPath, const std::string& outPath);

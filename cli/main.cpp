@@ -1,6 +1,7 @@
 // tintwell-cli: converts whole folders of bitmaps, lists every wrong colour at
 // once, and renders a .baf back into a picture.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,12 +10,40 @@
 
 #include "cli/commands.h"
 #include "cli/interrupt.h"
+#include "cli/path_text.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
 
 int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+bool IsOptionOf(const CLI::App& app, const std::string& arg) {
+    // "--name=value" and "-jVALUE" name their option in their first part.
+    const std::string name = arg.rfind("--", 0) == 0 ? arg.substr(2, arg.find('=') - 2) : arg.substr(1, 1);
+    const bool isLong = arg.rfind("--", 0) == 0;
+    for (const CLI::Option* option : app.get_options()) {
+        const auto& names = isLong ? option->get_lnames() : option->get_snames();
+        if (std::find(names.begin(), names.end(), name) != names.end()) return true;
+    }
+    return false;
+}
+
+// The first argument before "--" that starts with "-" but is no option of the
+// program or of any command, and looks like a file's name: one dash, or a dot
+// or slash in it ("--bogus" is more likely a mistyped option).
+std::string DashedName(const CLI::App& app, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") break;
+        if (arg.size() < 2 || arg[0] != '-') continue;
+        if (arg[1] == '-' && arg.find_first_of("./") == std::string::npos) continue;
+        bool known = IsOptionOf(app, arg);
+        for (const CLI::App* command : app.get_subcommands({})) known = known || IsOptionOf(*command, arg);
+        if (!known) return arg;
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -37,8 +66,11 @@ int main(int argc, char** argv) {
     convert->add_option("PICTURE", pictures, "Bitmaps to convert")->required();
 
     std::vector<std::string> checked;
+    std::size_t limit = 100;
     auto* check = app.add_subcommand(
-        "check", "List every colour of each picture that is not in the palette, with its nearest palette colour");
+        "check", "List the colours of each picture that are not in the palette, with their nearest palette colours");
+    check->add_option("--limit,-l", limit, "Colours listed at most per picture; the rest are summed up in one line")
+        ->check(CLI::Range(0, 1 << 24));
     check->add_option("PICTURE", checked, "Bitmaps to check")->required();
 
     int width = 0;
@@ -53,6 +85,13 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
+        // CLI11 would only say that a picture is missing, or not expected.
+        const std::string dashed = e.get_exit_code() != 0 ? DashedName(app, argc, argv) : "";
+        if (!dashed.empty()) {
+            std::fprintf(stderr, "%s: to name a picture that starts with \"-\", put \"--\" before it\n",
+                         ShownPath(dashed).c_str());
+            return kUsageError;
+        }
         // Help and version are "errors" that end well.
         return app.exit(e) == 0 ? 0 : kUsageError;
     }
@@ -62,7 +101,7 @@ int main(int argc, char** argv) {
     if (convert->parsed())
         status = ConvertPictures(pictures, jobs, quiet);
     else if (check->parsed())
-        status = CheckPictures(checked);
+        status = CheckPictures(checked, limit);
     else if (render->parsed())
         status = RenderBaf(width, baf, out.empty() ? baf + ".bmp" : out);
     if (WasInterrupted()) DieOfInterrupt();

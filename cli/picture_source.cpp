@@ -1,24 +1,16 @@
 #include "cli/picture_source.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "bitmap/bitmap_reader.h"
 #include "bitmap/picture_kind.h"
-#include "conversion/io_error.h"
+#include "conversion/input_file.h"
 
 namespace tintwell::cli {
 
 namespace {
 
-// A missing icon is better told as missing than as not a bitmap.
-void RequireReadable(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw IoErrorFromErrno(errno);
-    ::close(fd);
-}
+// A missing icon is better told as missing than as not a bitmap. Opened as
+// every input is, so that a pipe or a device is refused without waiting on it.
+void RequireReadable(const std::string& path) { InputFile file(path); }
 
 }  // namespace
 

@@ -36,8 +36,9 @@ void CheckBottomUp(tintwell::Picture& picture, const std::vector<Colour>& expect
 void CheckPixels(tintwell::Picture& picture, const std::vector<Colour>& expected, std::uint32_t seed) {
     const int width = picture.Width();
     const int height = picture.Height();
-    // A few hundred pixels at most, scattered; always the corners.
-    for (int i = 0; i < 256; ++i) {
+    // A few dozen pixels, scattered, the corners first: each can cost an RLE
+    // picture a band's decoding.
+    for (int i = 0; i < 48; ++i) {
         seed = seed * 1664525u + 1013904223u;
         int x = static_cast<int>(seed % static_cast<std::uint32_t>(width));
         int y = static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(height));

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@ struct CliResult {
     int status = -1;  // the exit status; 128 + the signal if it died of one
     std::string out;
     std::string err;
+    long peakKiB = 0;  // the child's peak resident memory
 };
 
 inline std::string ReadText(const std::string& path) {
@@ -38,8 +40,9 @@ inline std::vector<char*> Argv(std::vector<std::string>& args) {
 }
 
 // Runs tintwell-cli with `args`, standard input empty and both outputs
-// captured in files (pipes could fill up and stall a chatty run).
-inline CliResult RunCli(std::vector<std::string> args) {
+// captured in files (pipes could fill up and stall a chatty run), in the
+// folder `cwd` if one is given.
+inline CliResult RunCli(std::vector<std::string> args, const std::string& cwd = "") {
     TempDir capture;
     const std::string outPath = capture.File("out");
     const std::string errPath = capture.File("err");
@@ -50,6 +53,7 @@ inline CliResult RunCli(std::vector<std::string> args) {
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0) ::_exit(125);
+        if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(125);
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
@@ -57,8 +61,9 @@ inline CliResult RunCli(std::vector<std::string> args) {
         ::_exit(126);
     }
     int waitStatus = 0;
-    ::waitpid(child, &waitStatus, 0);
-    return {StatusOf(waitStatus), ReadText(outPath), ReadText(errPath)};
+    struct rusage usage {};
+    ::wait4(child, &waitStatus, 0, &usage);
+    return {StatusOf(waitStatus), ReadText(outPath), ReadText(errPath), usage.ru_maxrss};
 }
 
 // The same with standard error on a terminal (a pseudo-terminal whose other
