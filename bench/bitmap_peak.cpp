@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         PixelBuffer picture = ReadBitmapFile(argv[2]);
         width = picture.Width();
         height = picture.Height();
-        for (int y = 0; y < height; ++y) sum += picture.Row(y)[0];
+        for (int y = 0; y < height; ++y) sum += picture.Row(y)[0].RedLowWord();
     } else {
         StreamedBitmap picture(argv[2]);
         width = picture.Width();
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         std::vector<Colour> row(width);
         for (int y = 0; y < height; ++y) {
             picture.ReadRow(y, row);
-            sum += row[0];
+            sum += row[0].RedLowWord();
         }
         std::printf("streamed picture holds %zu bytes\n", picture.BytesHeld());
     }

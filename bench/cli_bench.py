@@ -9,17 +9,10 @@ import time
 
 import numpy as np
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources"))
+from babyz_palette import palette_keys  # noqa: E402
+
 RUNS = 5
-
-
-def palette_keys(header):
-    """The 256 keys 0xRRGGBB, read from the palette's own source."""
-    text = open(header).read()
-    body = text[text.index("BabyzPalette = {"):]
-    body = body[:body.index("};")]
-    keys = [int(k, 16) for k in re.findall(r"0x([0-9A-Fa-f]{8})", body)]
-    assert len(keys) == 256, len(keys)
-    return keys
 
 
 def write_bitmap(path, side, keys, seed=1):

@@ -1,16 +1,17 @@
 """The same exact conversion with Pillow and numpy, for comparison:
 pillow_convert.py PICTURE OUT.baf palette.h. Exits 1 at a colour outside the
 palette, writing nothing."""
-import re
+import os
 import sys
 
 import numpy as np
 from PIL import Image
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources"))
+from babyz_palette import palette_keys  # noqa: E402
+
 picture, out, header = sys.argv[1:4]
-text = open(header).read()
-body = text[text.index("BabyzPalette = {"):]
-keys = np.array([int(k, 16) for k in re.findall(r"0x([0-9A-Fa-f]{8})", body[:body.index("};")])], dtype=np.int64)
+keys = np.array(palette_keys(header), dtype=np.int64)
 
 # colour -> slot for every one of the 2^24 colours; filled from the top slot
 # down so that a repeated colour keeps its lowest slot.

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "bitmap/little_endian.h"
+
 namespace tintwell::bench {
 
 inline void WriteRandomBitmap24(const std::string& path, std::uint32_t width, std::uint32_t height) {
     const std::uint32_t stride = (width * 3 + 3) / 4 * 4;
     std::vector<std::uint8_t> bytes;
-    const auto put32 = [&bytes](std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    };
+    const auto put32 = [&bytes](std::uint32_t value) { PutLittle32(bytes, value); };
     bytes = {'B', 'M'};
     put32(54 + stride * height);
     put32(0);

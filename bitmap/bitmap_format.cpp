@@ -7,22 +7,14 @@
 #include <string>
 
 #include "bitmap/bitmap_reader.h"
+#include "bitmap/little_endian.h"
 
 namespace tintwell::bitmap_detail {
 
 namespace {
 
-std::uint16_t U16(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
-
-std::uint32_t U32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 | std::uint32_t{bytes[at + 2]} << 16 |
-           std::uint32_t{bytes[at + 3]} << 24;
-}
-
-std::int32_t I32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::int32_t>(U32(bytes, at));
+std::int32_t LittleSigned32(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return static_cast<std::int32_t>(Little32(bytes, at));
 }
 
 std::string Hex(std::uint32_t value) {
@@ -72,19 +64,19 @@ InfoFields ReadInfoFields(std::span<const std::uint8_t> head, std::uint32_t head
     info.kind = KindOfHeader(headerSize);
     info.headerSize = headerSize;
     if (info.kind == HeaderKind::Core) {
-        info.width = U16(head, 18);
-        info.height = U16(head, 20);
-        info.planes = U16(head, 22);
-        info.bitsPerPixel = U16(head, 24);
+        info.width = Little16(head, 18);
+        info.height = Little16(head, 20);
+        info.planes = Little16(head, 22);
+        info.bitsPerPixel = Little16(head, 24);
         return info;
     }
-    info.width = I32(head, 18);
-    info.height = I32(head, 22);
-    info.planes = U16(head, 26);
-    info.bitsPerPixel = U16(head, 28);
+    info.width = LittleSigned32(head, 18);
+    info.height = LittleSigned32(head, 22);
+    info.planes = Little16(head, 26);
+    info.bitsPerPixel = Little16(head, 28);
     if (headerSize >= kInfoHeaderBytes) {
-        info.compression = U32(head, 30);
-        info.coloursUsed = U32(head, 46);
+        info.compression = Little32(head, 30);
+        info.coloursUsed = Little32(head, 46);
     }
     return info;
 }
@@ -159,7 +151,7 @@ std::uint64_t ReadMasks(std::span<const std::uint8_t> head, std::uint32_t header
             tableStart += compression == kAlphaBitFields ? 16 : 12;
             if (head.size() < tableStart) Refuse("truncated bit masks");
         }
-        layout.masks = {U32(head, at), U32(head, at + 4), U32(head, at + 8)};
+        layout.masks = {Little32(head, at), Little32(head, at + 4), Little32(head, at + 8)};
     } else if (layout.bitsPerPixel == 16) {
         layout.masks = {0x7C00, 0x03E0, 0x001F};
     } else if (layout.bitsPerPixel == 32) {
@@ -202,7 +194,7 @@ void ReadColourTable(std::span<const std::uint8_t> head, const InfoFields& info,
 BitmapLayout ParseHeaders(std::span<const std::uint8_t> head, std::uint64_t fileSize) {
     if (head.size() < 2 || head[0] != 'B' || head[1] != 'M') Refuse("bad signature (not a Windows bitmap)");
     if (head.size() < kFileHeaderBytes + 4) Refuse("truncated header");
-    const std::uint32_t headerSize = U32(head, kFileHeaderBytes);
+    const std::uint32_t headerSize = Little32(head, kFileHeaderBytes);
     KindOfHeader(headerSize);
     if (head.size() < kFileHeaderBytes + headerSize) Refuse("truncated header");
     const InfoFields info = ReadInfoFields(head, headerSize);
@@ -210,7 +202,7 @@ BitmapLayout ParseHeaders(std::span<const std::uint8_t> head, std::uint64_t file
     BitmapLayout layout;
     SetGeometry(info, layout);
     const std::uint64_t tableStart = ReadMasks(head, headerSize, layout);
-    layout.dataOffset = U32(head, 10);
+    layout.dataOffset = Little32(head, 10);
     if (layout.dataOffset < tableStart) Refuse("pixel data offset " + std::to_string(layout.dataOffset) + " inside the headers");
     if (layout.bitsPerPixel <= 8) ReadColourTable(head, info, tableStart, layout);
 

@@ -1,14 +1,13 @@
 #include "bitmap/bitmap_reader.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <optional>
 
 #include "bitmap/bitmap_format.h"
 #include "bitmap/rle.h"
-#include "conversion/input_file.h"
-#include "conversion/io_error.h"
+#include "files/input_file.h"
+#include "files/io_error.h"
+#include "files/system.h"
 
 namespace tintwell {
 
@@ -124,15 +123,8 @@ void ForEachStoredRow(const BitmapFile& file, const BitmapLayout& layout, Visit&
 // may ignore) cuts that to one fault per 2 MB.
 PixelBuffer NewPicture(const BitmapLayout& layout) {
     PixelBuffer pixels(layout.width, layout.height);
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-    const auto start = reinterpret_cast<std::uintptr_t>(pixels.Data());
-    const std::uintptr_t end = start + static_cast<std::uintptr_t>(layout.width) * layout.height * sizeof(Colour);
-    const std::uintptr_t alignedStart = (start + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t alignedEnd = end & ~(kHugePage - 1);
-    if (alignedEnd > alignedStart)
-        ::madvise(reinterpret_cast<void*>(alignedStart), alignedEnd - alignedStart, MADV_HUGEPAGE);
-#endif
+    files::os::AdviseLargePages(pixels.Data(),
+                                static_cast<std::size_t>(layout.width) * layout.height * sizeof(Colour));
     return pixels;
 }
 

@@ -6,14 +6,15 @@
 #include <span>
 #include <string>
 
+#include "conversion/colour.h"
+
 namespace tintwell {
 
 // Fills row y (0 is the top row) of an 8-bit picture with its colour indices.
 using IndexedRowSource = std::function<void(int y, std::span<std::uint8_t> row)>;
 
-// Colour table entries are keys 0xRRGGBB, as BabyzPalette holds them; stored
-// little-endian they are the file's blue, green, red, 0.
-using ColourTable = std::array<std::uint32_t, 256>;
+// The 256 colours of an 8-bit bitmap's table, in index order.
+using ColourTable = std::array<Colour, 256>;
 
 // The largest width and height an 8-bit bitmap file can hold: its size field
 // has 32 bits.

@@ -1,30 +1,27 @@
 #pragma once
 
-#include <algorithm>
-#include <cctype>
 #include <string>
-
-#include "bitmap/bitmap_reader.h"
 
 namespace tintwell {
 
-// What a file holds, told by its name alone, as the window's loader tells it.
-enum class PictureKind { Bitmap, Icon, Metafile };
+// What a file holds, told by its name alone, as the desktop's picture loader
+// tells it: the extension decides, without regard to letter case.
+enum class PictureKind {
+    Bitmap,    // .bmp: read and converted
+    Icon,      // .ico: the window shows it, but it holds no bitmap to convert
+    Metafile,  // .wmf, .emf: not read at all
+    Unknown,
+};
 
-// The extension decides, without regard to letter case: "bmp" is a bitmap,
-// "ico" an icon, "wmf" and "emf" metafiles. Anything else raises BitmapError.
-inline PictureKind PictureKindOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    std::string extension;
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) extension = path.substr(dot + 1);
-    std::string lower = extension;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower == "bmp") return PictureKind::Bitmap;
-    if (lower == "ico") return PictureKind::Icon;
-    if (lower == "wmf" || lower == "emf") return PictureKind::Metafile;
-    throw BitmapError("Unknown picture file extension (." + extension + ")");
-}
+PictureKind PictureKindOf(const std::string& path);
+
+// What the classic desktop said when a picture without a bitmap was asked for
+// its pixels; the window's Convert still says it for an icon.
+inline constexpr const char* kNotABitmapMessage = "Can only modify an image if it contains a bitmap";
+inline constexpr const char* kMetafileMessage = "Metafiles cannot be read here; only bitmaps convert";
+
+// Raises the PictureError for a kind that cannot be read or converted: the
+// two messages above, or "Unknown picture file extension (.xyz)".
+[[noreturn]] void RefuseUnconvertible(const std::string& path, PictureKind kind);
 
 }  // namespace tintwell

@@ -15,8 +15,9 @@
 #include "cli/path_text.h"
 #include "cli/picture_source.h"
 #include "conversion/conversion_run.h"
-#include "conversion/input_file.h"
-#include "conversion/io_error.h"
+#include "files/input_file.h"
+#include "files/io_error.h"
+#include "files/system.h"
 #include "conversion/palette.h"
 
 namespace tintwell::cli {
@@ -98,20 +99,20 @@ OffPaletteSurvey SurveyOffPalette(Picture& picture, std::size_t limit) {
     std::vector<Colour> row(static_cast<std::size_t>(std::max(picture.Width(), 0)));
     constexpr std::size_t kNotListed = SIZE_MAX;
     // Wrong colours come in runs; the last one saves most of the look-ups.
-    Colour lastColour = 0;
+    Colour lastColour;
     std::size_t lastIndex = kNotListed;
     bool haveLast = false;
     for (int y = 0; y < picture.Height(); ++y) {
         ThrowIfInterrupted();
         picture.ReadRow(y, row);
         for (std::size_t x = 0; x < row.size(); ++x) {
-            const Colour colour = row[x] & 0xFFFFFF;
+            const Colour colour = row[x];
             if (FindPaletteIndex(colour) >= 0) continue;
             if (!haveLast || colour != lastColour) {
                 haveLast = true;
                 lastColour = colour;
-                if (!seen[colour]) {
-                    seen[colour] = true;
+                if (!seen[colour.RedLowWord()]) {
+                    seen[colour.RedLowWord()] = true;
                     if (survey.listed.size() < limit) {
                         listedIndex.emplace(colour, survey.listed.size());
                         survey.listed.push_back({colour, 0, static_cast<int>(x), y});
@@ -181,7 +182,7 @@ private:
     static constexpr std::size_t kBandBytes = std::size_t{1} << 20;
 
     void ReadAt(std::uint64_t offset, std::vector<std::uint8_t>& bytes) {
-        if (file_.ReadSome(offset, bytes) != bytes.size()) throw IoErrorFromCode(100);  // the file shrank under us
+        if (file_.ReadSome(offset, bytes) != bytes.size()) throw IoErrorFromCode(kReadBeyondEndCode);  // the file shrank under us
     }
 
     InputFile file_;
@@ -191,18 +192,12 @@ private:
     std::vector<std::uint8_t> band_;
 };
 
-ColourTable BabyzColourTable() {
-    ColourTable table{};
-    std::copy(BabyzPalette.begin(), BabyzPalette.end(), table.begin());
-    return table;
-}
-
 }  // namespace
 
 int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet) {
     BatchOptions options;
     options.jobs = jobs;
-    options.progress = !quiet && ::isatty(STDERR_FILENO) == 1;
+    options.progress = !quiet && files::os::StandardErrorIsTerminal();
     const bool ok = RunBatch(paths.size(), GroupsByOutput(paths), options, [&paths](std::size_t i) {
         return Guarded(paths[i], [&](Report& report) { ConvertOne(paths[i], report); });
     });
@@ -228,7 +223,7 @@ void RenderBafFile(int width, const std::string& bafPath, const std::string& out
         throw RenderError(std::to_string(width) + " by " + std::to_string(height) +
                           " pixels is too large for a bitmap file");
     baf.SetWidth(width);
-    WriteIndexedBitmap(outPath, width, static_cast<int>(height), BabyzColourTable(),
+    WriteIndexedBitmap(outPath, width, static_cast<int>(height), BabyzColours,
                        [&baf](int y, std::span<std::uint8_t> row) { baf.Row(y, row); });
 }
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "conversion/output_file.h"
+#include "files/output_file.h"
 #include "conversion/palette.h"
 
 namespace tintwell {
@@ -35,9 +35,8 @@ void ResetProgressQuietly(const ProgressReceiver& progress) noexcept {
 
 ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath, std::int32_t lastRow,
                                 std::int32_t lastColumn, const ProgressReceiver& progress) {
-    const std::string outputPath = BafPathFor(sourcePath);
-    OutputFile output(outputPath);
-    bool erased = false;
+    // Removed again on every way out but a completed run.
+    PendingOutput output = PendingOutput::AtName(BafPathFor(sourcePath));
     try {
         const std::size_t width = lastColumn < 0 ? 0 : static_cast<std::size_t>(lastColumn) + 1;
         std::vector<Colour> colours(width);
@@ -50,9 +49,7 @@ ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath,
                 const std::int32_t slot = FindPaletteIndex(colours[x]);
                 if (slot < 0) {
                     progress(0);
-                    output.CloseUnflushed();
-                    EraseFile(outputPath);
-                    erased = true;
+                    output.Discard();
                     const int column = static_cast<int>(x);
                     return ConversionOutcome::InvalidColour(column, y, picture.Pixel(column, y));
                 }
@@ -60,23 +57,11 @@ ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath,
             }
             output.Append(slots);
         }
-        output.Close();
+        output.Commit();
         progress(0);
         return ConversionOutcome::Completed();
     } catch (...) {
         ResetProgressQuietly(progress);
-        // The error that stopped the run is the one worth reporting; a failure
-        // to tidy up after it is dropped.
-        try {
-            if (output.IsOpen()) output.CloseUnflushed();
-        } catch (...) {
-        }
-        if (!erased) {
-            try {
-                EraseFile(outputPath);
-            } catch (...) {
-            }
-        }
         throw;
     }
 }

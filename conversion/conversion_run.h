@@ -16,7 +16,7 @@ struct ConversionOutcome {
     // For InvalidColour: the first pixel not in the palette, from the top left.
     int x = 0;
     int y = 0;
-    Colour colour = 0;
+    Colour colour;
 
     static ConversionOutcome Completed() { return {}; }
     static ConversionOutcome InvalidColour(int x, int y, Colour colour) {

@@ -1,12 +1,31 @@
 #include "conversion/palette.h"
 
+#include <limits>
+
 namespace tintwell {
 
 std::int32_t FindPaletteIndexByScan(Colour colour) {
-    const std::uint32_t key = (colour & 0xFF) << 16 | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+    const PaletteKey key = KeyOf(colour);
     for (std::size_t slot = 0; slot < BabyzPalette.size(); ++slot)
         if (BabyzPalette[slot] == key) return static_cast<std::int32_t>(slot);
     return -1;
+}
+
+int NearestPaletteSlot(Colour colour) {
+    int best = 0;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (int slot = 0; slot < static_cast<int>(BabyzColours.size()); ++slot) {
+        const Colour candidate = BabyzColours[slot];
+        const int red = candidate.Red() - colour.Red();
+        const int green = candidate.Green() - colour.Green();
+        const int blue = candidate.Blue() - colour.Blue();
+        const int distance = red * red + green * green + blue * blue;
+        if (distance < bestDistance) {  // strictly less: the earlier slot keeps a tie
+            best = slot;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 }  // namespace tintwell

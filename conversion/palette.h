@@ -8,11 +8,26 @@
 
 namespace tintwell {
 
-// The Babyz game's palette. Each entry is a key with red in bits 16-23, green
-// in 8-15 and blue in 0-7: the other way round from a Colour.
-// Fifteen colours stand in it more than once (black in six slots); a lookup
-// always gives the lowest of them, so 23 slots are never written.
-inline constexpr std::array<std::uint32_t, 256> BabyzPalette = {
+// A palette entry as the game's table holds it: 0xRRGGBB, red in bits 16-23,
+// green in 8-15, blue in 0-7 (in memory: blue, green, red, 0). A type of its
+// own, so that it is never mistaken for a Colour.
+enum class PaletteKey : std::uint32_t {};
+
+constexpr PaletteKey KeyOf(Colour colour) { return PaletteKey{colour.Rrggbb()}; }
+constexpr Colour ColourOf(PaletteKey key) { return Colour::FromRrggbb(static_cast<std::uint32_t>(key)); }
+
+namespace detail {
+consteval std::array<PaletteKey, 256> Keys(const std::uint32_t (&rrggbb)[256]) {
+    std::array<PaletteKey, 256> keys{};
+    for (std::size_t slot = 0; slot < keys.size(); ++slot) keys[slot] = PaletteKey{rrggbb[slot]};
+    return keys;
+}
+}  // namespace detail
+
+// The Babyz game's palette. Fifteen colours stand in it more than once (black
+// in six slots); a lookup always gives the lowest of them, so 23 slots are
+// never written.
+inline constexpr std::array<PaletteKey, 256> BabyzPalette = detail::Keys({
     0x00000000, 0x007B0000, 0x00007B00, 0x007B7B00, 0x0000007B, 0x007B007B, 0x00007B7B, 0x00BDBDBD,  // 0-7
     0x007B8C84, 0x00BDBDBD, 0x00AD6B10, 0x00E7E78C, 0x007B5A31, 0x00BD7B8C, 0x005A6B7B, 0x00CECEC6,  // 8-15
     0x00634208, 0x00846352, 0x00422110, 0x008C5242, 0x00BD7B63, 0x00AD6B5A, 0x00D6947B, 0x008C6384,  // 16-23
@@ -45,13 +60,16 @@ inline constexpr std::array<std::uint32_t, 256> BabyzPalette = {
     0x00B52939, 0x00844239, 0x0052427B, 0x007B8C84, 0x00CE0808, 0x008C1010, 0x00292910, 0x00082108,  // 232-239
     0x00080821, 0x00000000, 0x00000000, 0x0000007B, 0x00000000, 0x00FFF7EF, 0x00FFF7EF, 0x009C9C9C,  // 240-247
     0x007B8C84, 0x00FF0000, 0x0000FF00, 0x00FFFF00, 0x000000FF, 0x00A600A6, 0x0000FFFF, 0x00FFF7EF,  // 248-255
-};
+});
 
-// The Colour a slot holds: its key with red and blue changing places.
-constexpr Colour PaletteColour(std::size_t slot) {
-    const std::uint32_t key = BabyzPalette[slot];
-    return MakeColour((key >> 16) & 0xFF, (key >> 8) & 0xFF, key & 0xFF);
-}
+// The palette's colours, slot by slot.
+inline constexpr std::array<Colour, 256> BabyzColours = [] {
+    std::array<Colour, 256> colours{};
+    for (std::size_t slot = 0; slot < colours.size(); ++slot) colours[slot] = ColourOf(BabyzPalette[slot]);
+    return colours;
+}();
+
+constexpr Colour PaletteColour(std::size_t slot) { return BabyzColours[slot]; }
 
 namespace detail {
 
@@ -65,7 +83,7 @@ inline constexpr int kLookupBits = 12;
 inline constexpr std::uint32_t kEmptyBucket = 0xFFFFFFFFu;
 
 constexpr std::uint32_t BucketOf(Colour colour) {
-    return (colour * kLookupMultiplier) >> (32 - kLookupBits);
+    return (colour.RedLowWord() * kLookupMultiplier) >> (32 - kLookupBits);
 }
 
 consteval std::array<std::uint32_t, 1u << kLookupBits> BuildLookupTable() {
@@ -75,8 +93,8 @@ consteval std::array<std::uint32_t, 1u << kLookupBits> BuildLookupTable() {
         const Colour colour = PaletteColour(slot);
         std::uint32_t& bucket = table[BucketOf(colour)];
         if (bucket == kEmptyBucket)
-            bucket = colour | slot << 24;
-        else if ((bucket & 0xFFFFFF) != colour)
+            bucket = colour.RedLowWord() | slot << 24;
+        else if ((bucket & 0xFFFFFF) != colour.RedLowWord())
             throw "two palette colours share a bucket: choose another multiplier";
         // else: a repeated colour; the lower slot already holds the bucket.
     }
@@ -88,15 +106,19 @@ inline constexpr auto kLookupTable = BuildLookupTable();
 }  // namespace detail
 
 // The palette slot holding exactly this colour (the lowest, where it repeats),
-// or -1. The top byte of the colour is ignored.
+// or -1.
 inline std::int32_t FindPaletteIndex(Colour colour) {
-    colour &= 0xFFFFFF;
     const std::uint32_t entry = detail::kLookupTable[detail::BucketOf(colour)];
-    return (entry & 0xFFFFFF) == colour ? static_cast<std::int32_t>(entry >> 24) : -1;
+    return (entry & 0xFFFFFF) == colour.RedLowWord() ? static_cast<std::int32_t>(entry >> 24) : -1;
 }
 
 // The same answer by walking the table from slot 0; the yardstick for the
 // lookup above.
 std::int32_t FindPaletteIndexByScan(Colour colour);
+
+// The slot whose colour is nearest by squared distance in red, green and blue;
+// the lowest slot wins a tie. For telling the user what a wrong colour was
+// probably meant to be, never for converting.
+int NearestPaletteSlot(Colour colour);
 
 }  // namespace tintwell

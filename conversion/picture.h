@@ -10,13 +10,11 @@
 
 namespace tintwell {
 
-// Raised by pixel access on a picture that has no pixels to give (an icon, say).
+// Raised by a picture that cannot give its pixels (an icon, say).
 class PictureError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-inline constexpr const char* kNotABitmapMessage = "Can only modify an image if it contains a bitmap";
 
 // What the conversion run reads: a size and the colours of its pixels, rows
 // numbered from the top as the picture is displayed.

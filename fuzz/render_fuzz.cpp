@@ -9,7 +9,6 @@
 
 #include "bitmap/bitmap_reader.h"
 #include "cli/commands.h"
-#include "conversion/io_error.h"
 #include "conversion/palette.h"
 #include "fuzz/scratch_file.h"
 

@@ -3,6 +3,8 @@
 #include <bit>
 #include <utility>
 
+#include "bitmap/picture_kind.h"
+
 namespace tintwell {
 
 // Format_RGBX8888 stores red, green, blue, unused in that byte order, which is

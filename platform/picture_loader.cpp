@@ -10,7 +10,7 @@
 
 #include "bitmap/bitmap_reader.h"
 #include "bitmap/picture_kind.h"
-#include "conversion/input_file.h"
+#include "files/input_file.h"
 
 namespace tintwell {
 
@@ -44,12 +44,10 @@ HeldPicture LoadIcon(const std::string& path) {
 
 HeldPicture LoadPicture(const QString& path) {
     const std::string localPath = QFile::encodeName(path).toStdString();
-    switch (PictureKindOf(localPath)) {
-        case PictureKind::Bitmap: return HeldPicture::FromBitmap(ReadBitmapFile(localPath));
-        case PictureKind::Icon: return LoadIcon(localPath);
-        case PictureKind::Metafile: break;
-    }
-    throw PictureError("Metafiles cannot be read here");
+    const PictureKind kind = PictureKindOf(localPath);
+    if (kind == PictureKind::Bitmap) return HeldPicture::FromBitmap(ReadBitmapFile(localPath));
+    if (kind == PictureKind::Icon) return LoadIcon(localPath);
+    RefuseUnconvertible(localPath, kind);
 }
 
 }  // namespace tintwell

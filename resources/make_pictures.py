@@ -11,23 +11,18 @@ Needs nothing beyond Python 3's standard library.
 import colorsys
 import math
 import pathlib
-import re
 import struct
 import zlib
 
+from babyz_palette import palette_keys
+
 HERE = pathlib.Path(__file__).resolve().parent
-PALETTE_HEADER = HERE.parent / "conversion" / "palette.h"
 SUPERSAMPLE = 4
 
 
 def babyz_palette():
-    """The 256 palette colours as (red, green, blue), read from the code."""
-    text = PALETTE_HEADER.read_text()
-    table = text[text.index("BabyzPalette = {"):]
-    table = table[: table.index("};")]
-    keys = [int(k, 16) for k in re.findall(r"0x([0-9A-Fa-f]{8})", table)]
-    assert len(keys) == 256, len(keys)
-    return [((k >> 16) & 0xFF, (k >> 8) & 0xFF, k & 0xFF) for k in keys]
+    """The 256 palette colours as (red, green, blue)."""
+    return [((k >> 16) & 0xFF, (k >> 8) & 0xFF, k & 0xFF) for k in palette_keys()]
 
 
 def drop_coverage(x, y, cx, cy, r):

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/io_error.h"
+#include "files/io_error.h"
 #include "tests/bitmap/decode_all_ways.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/temp_dir.h"
@@ -342,7 +342,7 @@ TEST(StreamedBitmap, ReadsManyBandsInAnyOrderWithinASmallBuffer) {
     constexpr int kHeight = 900;
     std::mt19937 random(7);
     std::vector<Colour> pixels(kWidth * kHeight);
-    for (Colour& colour : pixels) colour = random() & 0xFFFFFF;
+    for (Colour& colour : pixels) colour = Colour::FromRedLowWord(static_cast<std::uint32_t>(random()));
     for (const bool topDown : {false, true}) {
         SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
         std::vector<std::uint32_t> stored;

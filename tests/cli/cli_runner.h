@@ -18,7 +18,7 @@ struct CliResult {
     int status = -1;  // the exit status; 128 + the signal if it died of one
     std::string out;
     std::string err;
-    long peakKiB = 0;  // the child's peak resident memory
+    long peakKiB = 0;  // the child's peak resident memory, where measured
 };
 
 inline std::string ReadText(const std::string& path) {
@@ -39,31 +39,62 @@ inline std::vector<char*> Argv(std::vector<std::string>& args) {
     return argv;
 }
 
-// Runs tintwell-cli with `args`, standard input empty and both outputs
-// captured in files (pipes could fill up and stall a chatty run), in the
-// folder `cwd` if one is given.
-inline CliResult RunCli(std::vector<std::string> args, const std::string& cwd = "") {
-    TempDir capture;
-    const std::string outPath = capture.File("out");
-    const std::string errPath = capture.File("err");
+// Starts tintwell-cli with `args`: standard input empty, standard output
+// into the file outPath, standard error into errFd (a file or a terminal), in
+// the folder cwd if one is given.
+inline pid_t StartCli(std::vector<std::string> args, const std::string& outPath, int errFd,
+                      const std::string& cwd = "") {
     auto argv = Argv(args);
     const pid_t child = ::fork();
     if (child == 0) {
         const int in = ::open("/dev/null", O_RDONLY);
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0) ::_exit(125);
+        if (in < 0 || out < 0) ::_exit(125);
         if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(125);
         ::dup2(in, 0);
         ::dup2(out, 1);
-        ::dup2(err, 2);
+        ::dup2(errFd, 2);
         ::execv(argv[0], argv.data());
         ::_exit(126);
     }
+    return child;
+}
+
+inline int WaitForCli(pid_t child, long* peakKiB = nullptr) {
     int waitStatus = 0;
     struct rusage usage {};
     ::wait4(child, &waitStatus, 0, &usage);
-    return {StatusOf(waitStatus), ReadText(outPath), ReadText(errPath), usage.ru_maxrss};
+    if (peakKiB) *peakKiB = usage.ru_maxrss;
+    return StatusOf(waitStatus);
+}
+
+// A run in the making: started at once, its result collected by Finish.
+class CliRun {
+public:
+    explicit CliRun(std::vector<std::string> args, const std::string& cwd = "") {
+        // Files rather than pipes, which a chatty run could fill up and stall on.
+        const int err = ::open(capture_.File("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        child_ = StartCli(std::move(args), capture_.File("out"), err, cwd);
+        ::close(err);
+    }
+    CliRun(const CliRun&) = delete;
+    CliRun& operator=(const CliRun&) = delete;
+
+    pid_t Pid() const { return child_; }
+    CliResult Finish() {
+        long peakKiB = 0;
+        const int status = WaitForCli(child_, &peakKiB);
+        return {status, ReadText(capture_.File("out")), ReadText(capture_.File("err")), peakKiB};
+    }
+
+private:
+    TempDir capture_;
+    pid_t child_ = -1;
+};
+
+// Runs tintwell-cli with `args` to its end, in the folder cwd if one is given.
+inline CliResult RunCli(std::vector<std::string> args, const std::string& cwd = "") {
+    return CliRun(std::move(args), cwd).Finish();
 }
 
 // The same with standard error on a terminal (a pseudo-terminal whose other
@@ -73,34 +104,21 @@ inline CliResult RunCliOnTerminal(std::vector<std::string> args) {
     const std::string outPath = capture.File("out");
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return {};
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
     // Opened before the fork, so the terminal has a reader and a writer from
     // the start.
-    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (slave < 0) return {};
-    auto argv = Argv(args);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(master);
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = slave;
-        if (in < 0 || out < 0) ::_exit(125);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        ::execv(argv[0], argv.data());
-        ::_exit(126);
-    }
+    const pid_t child = StartCli(std::move(args), outPath, slave);
     ::close(slave);
     // Read while it runs so that a full terminal buffer never blocks it; the
     // read fails with EIO once the child has closed its end.
     std::string err;
     char buffer[4096];
     for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;) err.append(buffer, got);
-    int waitStatus = 0;
-    ::waitpid(child, &waitStatus, 0);
+    const int status = WaitForCli(child);
     ::close(master);
-    return {StatusOf(waitStatus), ReadText(outPath), err};
+    return {status, ReadText(outPath), err};
 }
 
 }  // namespace tintwell::testing

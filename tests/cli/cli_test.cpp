@@ -1,5 +1,6 @@
 // tintwell-cli end to end: the real executable on small files in a temporary
 // folder, judged by its exact lines, exit status and the files it leaves.
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "bitmap/bitmap_reader.h"
+#include "bitmap/little_endian.h"
+#include "bitmap/picture_kind.h"
 #include "conversion/palette.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/support/bmp_builder.h"
@@ -23,20 +26,13 @@ using testing::kDarkBlue;
 
 using testing::Bmp24;
 using testing::CliResult;
+using testing::CliRun;
 using testing::ReadBytes;
 using testing::RunCli;
 using testing::RunCliOnTerminal;
 using testing::TempDir;
 using testing::WriteBytes;
 using Bytes = std::vector<std::uint8_t>;
-
-void Put16(Bytes& out, std::uint16_t value) {
-    out.push_back(value & 0xFF);
-    out.push_back(value >> 8);
-}
-void Put32(Bytes& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back((value >> shift) & 0xFF);
-}
 
 
 // 2 x 2: black, white over dark red, dark blue; its .baf is 0, 66, 1, 4.
@@ -165,6 +161,44 @@ TEST(CliConvert, ShowsProgressOnATerminalUnlessQuiet) {
     EXPECT_EQ(quiet.err, "");
 }
 
+// Stops the child once a file other than `picture` has appeared in `dir` and
+// grown, so that what is sent next reaches it partway through; false if none
+// grew in time.
+bool StopOnceOutputGrows(const TempDir& dir, const std::string& picture, pid_t child) {
+    for (int attempt = 0; attempt < 200'000; ++attempt) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            std::error_code error;
+            if (entry.path().filename() != picture && std::filesystem::file_size(entry.path(), error) > 0) {
+                ::kill(child, SIGSTOP);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST(CliConvert, CtrlCStopsThePictureInHandAndLeavesNoFile) {
+    TempDir dir;
+    const std::string picture = dir.File("big.bmp");
+    testing::BmpFile white;
+    white.width = 4096;
+    white.height = 4096;
+    white.pixelData.assign(std::size_t{4096} * 4096 * 3, 0xFF);
+    WriteBytes(picture, white.Bytes());
+
+    CliRun run({"convert", picture});
+    const bool stopped = StopOnceOutputGrows(dir, "big.bmp", run.Pid());
+    ::kill(run.Pid(), SIGINT);
+    ::kill(run.Pid(), SIGCONT);
+    const CliResult result = run.Finish();
+
+    ASSERT_TRUE(stopped) << "the run never began writing";
+    EXPECT_EQ(result.status, 128 + SIGINT);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, picture + ": Interrupted\n");
+    EXPECT_EQ(dir.Listing(), std::vector<std::string>{"big.bmp"});
+}
+
 TEST(CliCheck, ListsEveryOffPaletteColourInOrderOfItsFirstPixel) {
     TempDir dir;
     const Colour nearWhite = MakeColour(0xF0, 0xF0, 0xF0);
@@ -223,21 +257,21 @@ TEST(CliRender, WritesAn8BitBitmapOfTheBabyzColoursBottomRowFirst) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out + result.err, "");
     Bytes expected{'B', 'M'};
-    Put32(expected, 14 + 40 + 1024 + 2 * 4);
-    Put32(expected, 0);
-    Put32(expected, 14 + 40 + 1024);
-    Put32(expected, 40);
-    Put32(expected, 3);
-    Put32(expected, 2);
-    Put16(expected, 1);
-    Put16(expected, 8);
-    Put32(expected, 0);
-    Put32(expected, 2 * 4);
-    Put32(expected, 2835);
-    Put32(expected, 2835);
-    Put32(expected, 256);
-    Put32(expected, 0);
-    for (const std::uint32_t key : BabyzPalette) Put32(expected, key);  // blue, green, red, 0
+    PutLittle32(expected, 14 + 40 + 1024 + 2 * 4);
+    PutLittle32(expected, 0);
+    PutLittle32(expected, 14 + 40 + 1024);
+    PutLittle32(expected, 40);
+    PutLittle32(expected, 3);
+    PutLittle32(expected, 2);
+    PutLittle16(expected, 1);
+    PutLittle16(expected, 8);
+    PutLittle32(expected, 0);
+    PutLittle32(expected, 2 * 4);
+    PutLittle32(expected, 2835);
+    PutLittle32(expected, 2835);
+    PutLittle32(expected, 256);
+    PutLittle32(expected, 0);
+    for (const PaletteKey key : BabyzPalette) PutLittle32(expected, static_cast<std::uint32_t>(key));  // blue, green, red, 0
     expected.insert(expected.end(), {1, 4, 255, 0, 0, 66, 253, 0});
     EXPECT_EQ(ReadBytes(dir.File("cot.baf.bmp")), expected);
 }

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "conversion/io_error.h"
+#include "files/io_error.h"
 #include "conversion/palette.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/palette_colours.h"
@@ -54,7 +54,7 @@ TEST(RunConversion, WritesSlotsRowsFromTheTopReplacingAnOldFile) {
     picture.Row(0)[0] = kBlack;
     picture.Row(0)[1] = kWhite;
     picture.Row(1)[0] = kDarkRed;
-    picture.Row(1)[1] = kDarkBlue | 0xFF000000u;
+    picture.Row(1)[1] = kDarkBlue;
     ProgressLog log;
 
     EXPECT_EQ(Convert(picture, source, log), ConversionOutcome::Completed());
@@ -99,7 +99,7 @@ TEST(RunConversion, ProgressIsRoundedInExtendedPrecision) {
     EXPECT_EQ(log.values[59], 29);
 }
 
-// Gives a marked colour on single-pixel reads, to show which read was reported.
+// Gives another colour on single-pixel reads, to show which read was reported.
 class RereadMarkingPicture final : public Picture {
 public:
     explicit RereadMarkingPicture(PixelBuffer pixels) : pixels_(std::move(pixels)) {}
@@ -108,9 +108,11 @@ public:
     void ReadRow(int y, std::span<Colour> row) override { pixels_.ReadRow(y, row); }
     Colour Pixel(int x, int y) override {
         ++pixelReads;
-        return pixels_.Pixel(x, y) | 0x5A000000u;
+        pixels_.Pixel(x, y);
+        return kReread;
     }
     int pixelReads = 0;
+    static constexpr Colour kReread = MakeColour(0x12, 0x34, 0x56);
 
 private:
     PixelBuffer pixels_;
@@ -129,7 +131,7 @@ TEST(RunConversion, StopsAtTheFirstColourNotInThePaletteAndLeavesNoFile) {
 
         const ConversionOutcome outcome = Convert(picture, source, log);
 
-        EXPECT_EQ(outcome, ConversionOutcome::InvalidColour(5, 2, kOffPalette | 0x5A000000u));
+        EXPECT_EQ(outcome, ConversionOutcome::InvalidColour(5, 2, RereadMarkingPicture::kReread));
         EXPECT_EQ(picture.pixelReads, 1);
         EXPECT_TRUE(dir.Listing().empty()) << "a .baf was left behind";
         EXPECT_EQ(log.values, (std::vector<int>{0, 33, 67, 0}));
@@ -140,8 +142,8 @@ class NotABitmap final : public Picture {
 public:
     int Width() const override { return 4; }
     int Height() const override { return 4; }
-    void ReadRow(int, std::span<Colour>) override { throw PictureError(kNotABitmapMessage); }
-    Colour Pixel(int, int) override { throw PictureError(kNotABitmapMessage); }
+    void ReadRow(int, std::span<Colour>) override { throw PictureError("no pixels here"); }
+    Colour Pixel(int, int) override { throw PictureError("no pixels here"); }
 };
 
 TEST(RunConversion, APictureWithoutPixelsFailsAndLeavesNoFile) {
@@ -152,7 +154,7 @@ TEST(RunConversion, APictureWithoutPixelsFailsAndLeavesNoFile) {
         Convert(picture, dir.File("icon.ico"), log);
         FAIL() << "no error";
     } catch (const PictureError& error) {
-        EXPECT_STREQ(error.what(), "Can only modify an image if it contains a bitmap");
+        EXPECT_STREQ(error.what(), "no pixels here");
     }
     EXPECT_TRUE(dir.Listing().empty());
     EXPECT_EQ(log.values, (std::vector<int>{0, 0}));

@@ -1,6 +1,13 @@
 #include "conversion/palette.h"
 
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "tests/support/palette_colours.h"
 
 namespace tintwell {
 namespace {
@@ -14,7 +21,7 @@ struct LookupCase {
 TEST(FindPaletteIndex, GivesTheLowestSlotOfExactColoursOnly) {
     const LookupCase cases[] = {
         {"black, repeated in six slots", MakeColour(0, 0, 0), 0},
-        {"black with the top byte set", 0xFF000000u, 0},
+        {"black from a colour word with its top byte set", Colour::FromRedLowWord(0xFF000000u), 0},
         {"white", MakeColour(0xFF, 0xFF, 0xFF), 66},
         {"dark red", MakeColour(0x7B, 0, 0), 1},
         {"dark blue, also in slot 243", MakeColour(0, 0, 0x7B), 4},
@@ -31,17 +38,17 @@ TEST(FindPaletteIndex, GivesTheLowestSlotOfExactColoursOnly) {
 }
 
 TEST(FindPaletteIndex, AgreesWithTheFirstMatchScanForEveryColour) {
-    // Exhaustive over 2^24 colours; the top byte is varied as it goes, since
-    // the lookup must ignore it.
+    // Exhaustive over 2^24 colours, from colour words whose top byte varies,
+    // since that byte carries no colour.
     std::uint32_t mismatches = 0;
-    Colour firstMismatch = 0;
-    for (Colour colour = 0; colour < (1u << 24); ++colour) {
-        const Colour withTopByte = colour | (colour * 2654435761u & 0xFF000000u);
-        if (FindPaletteIndex(withTopByte) != FindPaletteIndexByScan(colour)) {
-            if (mismatches++ == 0) firstMismatch = colour;
+    std::uint32_t firstMismatch = 0;
+    for (std::uint32_t word = 0; word < (1u << 24); ++word) {
+        const Colour colour = Colour::FromRedLowWord(word | (word * 2654435761u & 0xFF000000u));
+        if (FindPaletteIndex(colour) != FindPaletteIndexByScan(colour)) {
+            if (mismatches++ == 0) firstMismatch = word;
         }
     }
-    EXPECT_EQ(mismatches, 0u) << "first at colour " << std::hex << firstMismatch;
+    EXPECT_EQ(mismatches, 0u) << "first at colour word " << std::hex << firstMismatch;
 }
 
 TEST(FindPaletteIndex, FindsEverySlotThatIsNotARepeat) {
@@ -53,6 +60,76 @@ TEST(FindPaletteIndex, FindsEverySlotThatIsNotARepeat) {
         reachable += found == static_cast<std::int32_t>(slot);
     }
     EXPECT_EQ(reachable, 233);
+}
+
+// What the game's palette is known to be, stated apart from the table in the
+// code, so that a mistyped entry shows. Returns each fact the table breaks.
+std::vector<std::string> PaletteFaults(const std::array<PaletteKey, 256>& table) {
+    std::vector<std::string> faults;
+    const auto widened5 = [](std::uint8_t channel) { return channel == (channel >> 3) * 8 + (channel >> 3) / 4; };
+    for (std::size_t slot = 0; slot < table.size(); ++slot) {
+        const Colour colour = ColourOf(table[slot]);
+        if (slot == 253) continue;
+        if (!widened5(colour.Red()) || !widened5(colour.Green()) || !widened5(colour.Blue()))
+            faults.push_back("slot " + std::to_string(slot) + " is not a 5-bit colour widened by repeating bits");
+    }
+    if (table[253] != PaletteKey{0xA600A6}) faults.push_back("slot 253 is not A600A6");
+
+    std::map<std::uint32_t, std::vector<int>> slotsOf;
+    for (std::size_t slot = 0; slot < table.size(); ++slot)
+        slotsOf[static_cast<std::uint32_t>(table[slot])].push_back(static_cast<int>(slot));
+    if (slotsOf.size() != 233) faults.push_back(std::to_string(slotsOf.size()) + " distinct colours, not 233");
+    const std::map<std::uint32_t, std::vector<int>> repeated = {
+        {0x000000, {0, 50, 163, 241, 242, 244}}, {0x00007B, {4, 243}}, {0xBDBDBD, {7, 9, 62, 231}},
+        {0x7B8C84, {8, 235, 248}}, {0x422110, {18, 215}}, {0x8C5242, {19, 217}}, {0xBD7B63, {20, 37}},
+        {0xBDA584, {43, 45}}, {0xAD946B, {48, 190}}, {0x101808, {51, 137}}, {0x293129, {53, 142}},
+        {0x4A4A4A, {55, 164}}, {0x9C9C9C, {60, 247}}, {0x292910, {162, 238}}, {0xFFF7EF, {245, 246, 255}},
+    };
+    std::map<std::uint32_t, std::vector<int>> found;
+    for (const auto& [key, slots] : slotsOf)
+        if (slots.size() > 1) found.emplace(key, slots);
+    if (found != repeated) faults.push_back("the repeated colours are not the fifteen known ones in their slots");
+
+    // Sum over the slots of (slot + 1) x RRGGBB, worked out from the game's
+    // published table: any single mistyped entry changes it.
+    std::uint64_t sum = 0;
+    for (std::size_t slot = 0; slot < table.size(); ++slot) sum += (slot + 1) * static_cast<std::uint64_t>(table[slot]);
+    if (sum != 0x4109BE4F99u) faults.push_back("the weighted sum of the entries is not the published table's");
+    return faults;
+}
+
+TEST(BabyzPalette, HoldsTheGamesColours) {
+    const auto faults = PaletteFaults(BabyzPalette);
+    EXPECT_TRUE(faults.empty()) << faults.front();
+}
+
+TEST(BabyzPalette, AMistypedEntryBreaksItsFacts) {
+    struct Typo {
+        const char* what;
+        std::size_t slot;
+        std::uint32_t rrggbb;
+    };
+    const Typo typos[] = {
+        {"BDC6CE as BDC6CF, no longer 5-bit colour", 100, 0xBDC6CF},
+        {"31B5B5 as 31B5BD, still 5-bit colour and still distinct", 120, 0x31B5BD},
+        {"a repeat of black moved to grey", 241, 0x181818},
+    };
+    for (const auto& typo : typos) {
+        auto table = BabyzPalette;
+        table[typo.slot] = PaletteKey{typo.rrggbb};
+        EXPECT_FALSE(PaletteFaults(table).empty()) << typo.what;
+    }
+}
+
+TEST(NearestPaletteSlot, GivesTheClosestColourAndTheLowestSlotOnATie) {
+    const LookupCase cases[] = {
+        {"a palette colour is its own nearest", MakeColour(0x10, 0x42, 0xBD), 89},
+        {"a repeated colour gives its lowest slot", MakeColour(0xBD, 0xBD, 0xBD), 7},
+        {"near white", MakeColour(0xF0, 0xF0, 0xF0), 65},
+        {"one step from 253", MakeColour(0xA5, 0, 0xA5), 253},
+        {"as near 000000 (0) as 101808 (51)", MakeColour(0x08, 0x0C, 0x04), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NearestPaletteSlot(c.colour), c.slot) << c.what;
 }
 
 }  // namespace

@@ -4,20 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "bitmap/picture_kind.h"
 #include "platform/held_picture.h"
 #include "platform/qt_colour.h"
+#include "tests/support/pattern.h"
 #include "tests/support/qt_helpers.h"
 
 namespace tintwell {
 namespace {
 
-// Every pixel a different colour, with a top byte that carries no colour and
-// must not show.
-Colour PatternColour(int x, int y) {
-    return MakeColour(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
-                      static_cast<std::uint8_t>((x >> 8) * 16 + (y >> 8) * 64 + 7)) |
-           0x5A000000u;
-}
+using testing::PatternColour;
 
 PixelBuffer Pattern(int width, int height) {
     PixelBuffer pixels(width, height);
@@ -72,7 +68,7 @@ TEST_F(ImageBoxTest, DrawsABitmapsExactColoursCentredAtItsOwnSize) {
     const QPoint origin(102, 67);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x)
-            EXPECT_EQ(ColourFromRgb(shown.pixel(origin + QPoint(x, y))), PatternColour(x, y) & 0xFFFFFF)
+            EXPECT_EQ(ColourFromRgb(shown.pixel(origin + QPoint(x, y))), PatternColour(x, y))
                 << x << ", " << y;
     EXPECT_EQ(shown.pixel(origin + QPoint(-1, 0)), background);
     EXPECT_EQ(shown.pixel(origin + QPoint(5, 2)), background);
@@ -87,7 +83,7 @@ TEST_F(ImageBoxTest, ShowsTheMiddleOfALargerPictureClippedToTheBox) {
     int wrong = 0;
     for (int y = 0; y < 137; ++y)
         for (int x = 0; x < 209; ++x)
-            wrong += ColourFromRgb(shown.pixel(x, y)) != (PatternColour(x + 215, y + 171) & 0xFFFFFF);
+            wrong += ColourFromRgb(shown.pixel(x, y)) != PatternColour(x + 215, y + 171);
     EXPECT_EQ(wrong, 0);
 }
 

@@ -9,19 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "bitmap/little_endian.h"
 #include "conversion/colour.h"
 
 namespace tintwell::testing {
-
-inline void PutU16(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-inline void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    PutU16(out, value & 0xFFFF);
-    PutU16(out, value >> 16);
-}
 
 // The fields of a bitmap file. Defaults make a valid 1 x 1 24-bit file with a
 // 40-byte header once pixelData is filled in.
@@ -43,29 +34,29 @@ struct BmpFile {
     std::vector<std::uint8_t> Bytes() const {
         std::vector<std::uint8_t> header;
         if (headerSize == 12) {
-            PutU16(header, static_cast<std::uint32_t>(width));
-            PutU16(header, static_cast<std::uint32_t>(height));
-            PutU16(header, planes);
-            PutU16(header, bitsPerPixel);
+            PutLittle16(header, static_cast<std::uint32_t>(width));
+            PutLittle16(header, static_cast<std::uint32_t>(height));
+            PutLittle16(header, planes);
+            PutLittle16(header, bitsPerPixel);
         } else {
-            PutU32(header, static_cast<std::uint32_t>(width));
-            PutU32(header, static_cast<std::uint32_t>(height));
-            PutU16(header, planes);
-            PutU16(header, bitsPerPixel);
-            PutU32(header, compression);
-            PutU32(header, static_cast<std::uint32_t>(pixelData.size()));
-            PutU32(header, 2835);  // 72 dpi
-            PutU32(header, 2835);
-            PutU32(header, coloursUsed);
-            PutU32(header, 0);
+            PutLittle32(header, static_cast<std::uint32_t>(width));
+            PutLittle32(header, static_cast<std::uint32_t>(height));
+            PutLittle16(header, planes);
+            PutLittle16(header, bitsPerPixel);
+            PutLittle32(header, compression);
+            PutLittle32(header, static_cast<std::uint32_t>(pixelData.size()));
+            PutLittle32(header, 2835);  // 72 dpi
+            PutLittle32(header, 2835);
+            PutLittle32(header, coloursUsed);
+            PutLittle32(header, 0);
             if (headerSize > 40)
                 for (std::size_t i = 0; i < masks.size() && header.size() + 4 <= headerSize - 4; ++i)
-                    PutU32(header, masks[i]);
+                    PutLittle32(header, masks[i]);
             header.resize(headerSize - 4, 0);
         }
         std::vector<std::uint8_t> tables;
         if (headerSize == 40)
-            for (const std::uint32_t mask : masks) PutU32(tables, mask);
+            for (const std::uint32_t mask : masks) PutLittle32(tables, mask);
         for (const Colour colour : colourTable) {
             tables.push_back(BlueOf(colour));
             tables.push_back(GreenOf(colour));
@@ -77,10 +68,10 @@ struct BmpFile {
             dataOffset.value_or(static_cast<std::uint32_t>(14 + 4 + header.size() + tables.size()));
         std::vector<std::uint8_t> out;
         out.insert(out.end(), signature.begin(), signature.end());
-        PutU32(out, static_cast<std::uint32_t>(offset + pixelData.size()));
-        PutU32(out, 0);
-        PutU32(out, offset);
-        PutU32(out, headerSize);
+        PutLittle32(out, static_cast<std::uint32_t>(offset + pixelData.size()));
+        PutLittle32(out, 0);
+        PutLittle32(out, offset);
+        PutLittle32(out, headerSize);
         out.insert(out.end(), header.begin(), header.end());
         out.insert(out.end(), tables.begin(), tables.end());
         out.resize(std::max<std::size_t>(out.size(), offset), 0);

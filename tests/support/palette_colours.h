@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdio>
+#include <ostream>
+
 #include "conversion/colour.h"
 
 namespace tintwell::testing {
@@ -12,3 +15,14 @@ inline constexpr Colour kDarkBlue = MakeColour(0, 0, 0x7B);        // slot 4 (an
 inline constexpr Colour kOffPalette = MakeColour(0xA5, 0, 0xA5);   // one step from slot 253's A600A6
 
 }  // namespace tintwell::testing
+
+namespace tintwell {
+
+// How GoogleTest shows a Colour in a failure: RRGGBB.
+inline void PrintTo(Colour colour, std::ostream* out) {
+    char text[7];
+    std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(colour.Rrggbb()));
+    *out << text;
+}
+
+}  // namespace tintwell

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "bitmap/bitmap_writer.h"
+#include "bitmap/picture_kind.h"
 #include "conversion/palette.h"
 #include "platform/application.h"
 #include "platform/message_dialog.h"
@@ -54,9 +55,9 @@ void OpenThroughTheDialog(tintwell::TfmMain& main, const QString& path) {
 // A grid of 8-pixel squares of palette colours, every one of them convertible
 // but the pixel at column 5, row 2.
 void WriteSmallBitmap(const std::string& path) {
-    tintwell::ColourTable table = tintwell::BabyzPalette;
+    tintwell::ColourTable table = tintwell::BabyzColours;
     constexpr std::uint8_t kOffPalette = 9;  // a second grey in the game's palette
-    table[kOffPalette] = 0xA500A5;
+    table[kOffPalette] = tintwell::MakeColour(0xA5, 0, 0xA5);
     tintwell::WriteIndexedBitmap(path, 120, 80, table, [](int y, std::span<std::uint8_t> row) {
         for (int x = 0; x < 120; ++x) row[x] = static_cast<std::uint8_t>(16 + x / 8 + (y / 8) * 15);
         if (y == 2) row[5] = kOffPalette;
@@ -66,7 +67,7 @@ void WriteSmallBitmap(const std::string& path) {
 // Rings of palette colours around the picture's middle, so that the part shown
 // tells whether it is the middle.
 void WriteLargeBitmap(const std::string& path) {
-    tintwell::WriteIndexedBitmap(path, 640, 480, tintwell::BabyzPalette, [](int y, std::span<std::uint8_t> row) {
+    tintwell::WriteIndexedBitmap(path, 640, 480, tintwell::BabyzColours, [](int y, std::span<std::uint8_t> row) {
         for (int x = 0; x < 640; ++x) {
             const int ring = static_cast<int>(std::hypot(x - 319.5, y - 239.5)) / 12;
             row[x] = static_cast<std::uint8_t>(ring == 0 ? 249 : 16 + ring * 7 % 200);

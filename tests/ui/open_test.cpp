@@ -5,6 +5,7 @@
 #include "platform/qt_colour.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/palette_colours.h"
+#include "tests/support/pattern.h"
 #include "tests/ui/main_window_test.h"
 
 namespace tintwell {
@@ -23,11 +24,7 @@ using testing::WriteBytes;
 const QString kBitmaps = QStringLiteral("Bitmaps (*.bmp)");
 const QString kAllFiles = QStringLiteral("All files (*.*)");
 
-// Every pixel a different colour.
-Colour PatternColour(int x, int y) {
-    return MakeColour(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
-                      static_cast<std::uint8_t>((x >> 8) * 16 + (y >> 8) * 64 + 7));
-}
+using testing::PatternColour;
 
 std::vector<std::uint8_t> PatternBmp(int width, int height) {
     std::vector<Colour> pixels;

@@ -7,7 +7,7 @@ namespace tintwell {
 
 // A failed file operation. The number and text follow the classic run-time
 // library's table ("File access denied" is 5, "Disk full" 101); a condition the
-// table does not name keeps the system's own number: "I/O error <errno>".
+// table does not name keeps the system's own number: "I/O error <number>".
 class IoError : public std::runtime_error {
 public:
     IoError(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
@@ -18,13 +18,19 @@ private:
     int code_;
 };
 
+inline constexpr int kFileNotFoundCode = 2;
+inline constexpr int kInvalidFilenameCode = 3;
+inline constexpr int kTooManyFilesCode = 4;
+inline constexpr int kAccessDeniedCode = 5;
+inline constexpr int kReadBeyondEndCode = 100;
 inline constexpr int kDiskFullCode = 101;
 
 // The error for one of the table's own numbers.
 IoError IoErrorFromCode(int code);
 
-// The error for a failed POSIX call: errno's numbers mean other things than the
-// table's, so the conditions the table names are translated.
-IoError IoErrorFromErrno(int errnoValue);
+// The error for a failed system call, from the system's own error number:
+// those mean other things than the table's, so the conditions the table names
+// are translated and the rest keep the system's number.
+IoError IoErrorFromSystem(int systemError);
 
 }  // namespace tintwell

@@ -1,4 +1,4 @@
-#include "conversion/io_error.h"
+#include "files/io_error.h"
 
 #include <cerrno>
 
@@ -9,7 +9,7 @@ namespace {
 
 TEST(IoError, TranslatesTheConditionsTheTableNames) {
     struct Case {
-        int errnoValue;
+        int systemError;
         int code;
         const char* text;
     };
@@ -31,7 +31,7 @@ TEST(IoError, TranslatesTheConditionsTheTableNames) {
         {ENETDOWN, ENETDOWN, "I/O error 100"},
     };
     for (const auto& c : cases) {
-        const IoError error = IoErrorFromErrno(c.errnoValue);
+        const IoError error = IoErrorFromSystem(c.systemError);
         EXPECT_EQ(error.Code(), c.code) << c.text;
         EXPECT_STREQ(error.what(), c.text);
     }

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "files/system.h"
+
 namespace tintwell {
 
 // A regular file opened for reading at any offset. Anything else (a folder, a
@@ -24,9 +26,7 @@ public:
     std::size_t ReadSome(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
 
 private:
-    [[noreturn]] void Fail(int errnoValue);
-
-    int fd_ = -1;
+    files::os::FileHandle file_;
     std::uint64_t size_ = 0;
 };
 
