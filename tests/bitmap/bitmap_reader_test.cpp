@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "files/io_error.h"
 #include "tests/bitmap/decode_all_ways.h"
+#include "tests/support/fifo.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -314,13 +316,17 @@ TEST(BitmapReader, RefusesWhatItCannotReadExactly) {
 TEST(BitmapReader, ReportsFilesItCannotReadAsIoErrors) {
     testing::TempDir dir;
     testing::WriteBytes(dir.File("plain"), testing::Bmp24(1, 1, {kRed}));
+    testing::MakeFifo(dir.File("pipe.bmp"));
+    const testing::FifoUnblocker unblocker({dir.File("pipe.bmp")});  // a waiting open fails the test, not hangs it
     const std::vector<std::pair<std::string, std::string>> cases{
         {dir.File("missing.bmp"), "File not found"},
         {dir.Path().string(), "File access denied"},
+        {dir.File("pipe.bmp"), "File access denied"},
         {dir.File("plain") + "/inside.bmp", "Invalid filename"},
     };
     for (const auto& [path, message] : cases) {
         SCOPED_TRACE(path);
+        const auto start = std::chrono::steady_clock::now();
         try {
             ReadBitmapFile(path);
             ADD_FAILURE() << "read";
@@ -333,6 +339,7 @@ TEST(BitmapReader, ReportsFilesItCannotReadAsIoErrors) {
         } catch (const IoError& error) {
             EXPECT_STREQ(error.what(), message.c_str());
         }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     }
 }
 
