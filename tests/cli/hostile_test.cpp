@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -132,20 +133,35 @@ TEST(CliCheck, ListsAtMostLimitColoursThenSumsUpTheRest) {
     }
 }
 
-// Four million different colours: the old way kept each in a hash table.
+// Four million different colours: the old way kept each in a hash table. The
+// file is written a row at a time, since the child's peak counts whatever this
+// process holds when it forks.
 TEST(CliCheck, SumsUpAPictureOfMillionsOfColoursInLittleMemory) {
     TempDir dir;
     constexpr int kSide = 2048;
-    std::vector<Colour> pixels;
-    pixels.reserve(kSide * kSide);
-    std::uint64_t offPalette = 0;
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) {
-            pixels.push_back(MakeColour(x & 0xFF, y & 0xFF, static_cast<std::uint8_t>((x >> 8) | (y >> 8) << 3)));
-            offPalette += FindPaletteIndex(pixels.back()) < 0;
-        }
+    const auto colourAt = [](int x, int y) {
+        return MakeColour(x & 0xFF, y & 0xFF, static_cast<std::uint8_t>((x >> 8) | (y >> 8) << 3));
+    };
     const std::string path = dir.File("every.bmp");
-    WriteBytes(path, testing::Bmp24(kSide, kSide, pixels));
+    BmpFile header;
+    header.width = kSide;
+    header.height = kSide;
+    Bytes bytes = header.Bytes();
+    const std::uint32_t fileSize = static_cast<std::uint32_t>(bytes.size()) + kSide * kSide * 3;
+    for (int i = 0; i < 4; ++i) bytes[2 + i] = static_cast<std::uint8_t>(fileSize >> (8 * i));
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::uint64_t offPalette = 0;
+    for (int y = kSide - 1; y >= 0; --y) {  // bottom row first
+        bytes.clear();
+        for (int x = 0; x < kSide; ++x) {
+            const Colour colour = colourAt(x, y);
+            bytes.insert(bytes.end(), {BlueOf(colour), GreenOf(colour), RedOf(colour)});
+            offPalette += FindPaletteIndex(colour) < 0;
+        }
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    out.close();
 
     const CliResult result = RunCli({"check", path});
 
