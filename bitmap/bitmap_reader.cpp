@@ -15,7 +15,12 @@ namespace bitmap_detail {
 
 // Rows are read in bands of about this many bytes: big enough for few system
 // calls, small enough that streaming stays at a few MB.
+// The fuzz build makes bands tiny, so that small inputs cross many of them.
+#ifdef TINTWELL_BAND_BYTES
+constexpr std::uint64_t kBandBytes = TINTWELL_BAND_BYTES;
+#else
 constexpr std::uint64_t kBandBytes = std::uint64_t{1} << 20;
+#endif
 
 // The file a bitmap is read from, which must hold every byte its headers promise.
 class BitmapFile : public InputFile {
