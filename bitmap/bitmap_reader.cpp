@@ -27,9 +27,10 @@ class BitmapFile : public InputFile {
 public:
     using InputFile::InputFile;
 
-    // The file was checked to be long enough; it can still shrink while being read.
+    // The file was checked to be long enough when opened: a short read now
+    // means it shrank since.
     void ReadExactly(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
-        if (ReadSome(offset, bytes) != bytes.size()) throw BitmapError("truncated pixel data");
+        if (ReadSome(offset, bytes) != bytes.size()) throw FileChangedError();
     }
 };
 
@@ -168,14 +169,14 @@ public:
             const std::uint32_t rows = std::min<std::uint32_t>(index_.rowsPerBand, layout_.height - first);
             heldBand_.reset();
             band_.resize(static_cast<std::size_t>(rows) * layout_.width);
-            DecodeRleBand(layout_, source_, index_, first, rows, band_.data());
+            DecodeBand(first, rows, band_.data());
             heldBand_ = first;
         }
         return band_.data() + static_cast<std::size_t>(stored - first) * layout_.width;
     }
 
     // Decodes a whole row straight into out, for bands of one row.
-    void DecodeRow(int y, Colour* out) { DecodeRleBand(layout_, source_, index_, StoredRow(y), 1, out); }
+    void DecodeRow(int y, Colour* out) { DecodeBand(StoredRow(y), 1, out); }
 
     std::size_t BytesHeld() const {
         return band_.capacity() * sizeof(Colour) + index_.bandStarts.capacity() * sizeof(RleCursor) +
@@ -187,6 +188,16 @@ private:
         return static_cast<std::uint32_t>(std::max<std::uint64_t>(1, kBandBytes / sizeof(Colour) / width));
     }
     std::uint32_t StoredRow(int y) const { return static_cast<std::uint32_t>(layout_.height - 1 - y); }
+
+    // The whole stream was checked when the file was opened, so a band that
+    // no longer decodes means the file has changed since.
+    void DecodeBand(std::uint32_t first, std::uint32_t rows, Colour* out) {
+        try {
+            DecodeRleBand(layout_, source_, index_, first, rows, out);
+        } catch (const BitmapError&) {
+            throw FileChangedError();
+        }
+    }
 
     const BitmapLayout& layout_;
     FileSource source_;
@@ -301,6 +312,10 @@ void StreamedBitmap::ReadRow(int y, std::span<Colour> row) {
         return;
     }
     decoder_->Decode(StoredRow(y), row.size(), row.data());
+}
+
+void StreamedBitmap::ConfirmUnchanged() {
+    if (file_) file_->ConfirmUnchanged();
 }
 
 Colour StreamedBitmap::Pixel(int x, int y) {

@@ -51,8 +51,8 @@ class StreamedBitmap final : public Picture {
 public:
     // Opens the file and checks its headers, and every stored colour index
     // (or, for RLE, the whole stream), so that it refuses exactly the files
-    // ReadBitmapFile refuses. Rows read later can still fail with
-    // IoError, or BitmapError("truncated pixel data") if the file shrinks.
+    // ReadBitmapFile refuses. Rows read later can still fail with IoError, or
+    // FileChangedError if the file shrinks or its stream no longer reads.
     explicit StreamedBitmap(const std::string& path);
     ~StreamedBitmap() override;
     StreamedBitmap(const StreamedBitmap&) = delete;
@@ -63,6 +63,9 @@ public:
     // Fastest when rows are asked for in order from the top.
     void ReadRow(int y, std::span<Colour> row) override;
     Colour Pixel(int x, int y) override;
+    // Raises FileChangedError if the file's size or time differ from when it
+    // was opened.
+    void ConfirmUnchanged() override;
 
     // Bytes this picture holds beyond the object itself: its band of file
     // rows, or for RLE files its band of decoded rows and where bands start.

@@ -56,7 +56,7 @@ void WriteIndexedBitmap(const std::string& path, int width, int height, const Co
     if (!FitsIndexedBitmap(width, height))
         throw std::invalid_argument("A bitmap cannot be " + std::to_string(width) + " by " + std::to_string(height) +
                                     " pixels");
-    PendingOutput output = PendingOutput::Beside(path);
+    PendingOutput output(path);
     output.Append(Headers(width, height, colours));
     std::vector<std::uint8_t> row(RowStride(width), 0);  // the padding stays 0
     const std::span<std::uint8_t> pixels(row.data(), static_cast<std::size_t>(width));

@@ -24,7 +24,8 @@ namespace tintwell::cli {
 
 namespace {
 
-// Runs `body`, turning whatever it raises into the picture's error line.
+// Runs `body`, turning whatever it raises into the picture's error line; a
+// failure of the file being written names that file too.
 template <typename Body>
 Report Guarded(const std::string& rawPath, Body body) {
     const std::string path = ShownPath(rawPath);
@@ -32,6 +33,8 @@ Report Guarded(const std::string& rawPath, Body body) {
     try {
         ThrowIfInterrupted();
         body(report);
+    } catch (const OutputError& e) {
+        report.Error(path + ": " + ShownPath(e.Path()) + ": " + e.what());
     } catch (const std::bad_alloc&) {
         report.Error(path + ": Not enough memory");
     } catch (const std::exception& e) {
@@ -166,6 +169,9 @@ public:
         bandRows_ = std::max<std::size_t>(1, kBandBytes / width_);
     }
 
+    bool SameFileAs(const std::string& path) const { return file_.SameFileAs(path); }
+    void ConfirmUnchanged() const { file_.ConfirmUnchanged(); }
+
     void Row(int y, std::span<std::uint8_t> row) {
         ThrowIfInterrupted();
         const auto wanted = static_cast<std::size_t>(y);
@@ -182,7 +188,7 @@ private:
     static constexpr std::size_t kBandBytes = std::size_t{1} << 20;
 
     void ReadAt(std::uint64_t offset, std::vector<std::uint8_t>& bytes) {
-        if (file_.ReadSome(offset, bytes) != bytes.size()) throw IoErrorFromCode(kReadBeyondEndCode);  // the file shrank under us
+        if (file_.ReadSome(offset, bytes) != bytes.size()) throw FileChangedError();  // it shrank since it was opened
     }
 
     InputFile file_;
@@ -214,6 +220,8 @@ int CheckPictures(const std::vector<std::string>& paths, std::size_t limit) {
 void RenderBafFile(int width, const std::string& bafPath, const std::string& outPath) {
     if (width < 1) throw RenderError("The width must be at least 1, not " + std::to_string(width));
     BafRows baf(bafPath);
+    // The new file would be renamed over the one being read.
+    if (baf.SameFileAs(outPath)) throw RenderError(ShownPath(outPath) + ": The output cannot be the file being read");
     if (baf.Size() == 0) throw RenderError("The file is empty");
     if (baf.Size() % static_cast<std::uint64_t>(width) != 0)
         throw RenderError("Its " + std::to_string(baf.Size()) + " bytes are not whole rows of " +
@@ -223,8 +231,12 @@ void RenderBafFile(int width, const std::string& bafPath, const std::string& out
         throw RenderError(std::to_string(width) + " by " + std::to_string(height) +
                           " pixels is too large for a bitmap file");
     baf.SetWidth(width);
+    // Rows go from the bottom up: the top row is the last one read.
     WriteIndexedBitmap(outPath, width, static_cast<int>(height), BabyzColours,
-                       [&baf](int y, std::span<std::uint8_t> row) { baf.Row(y, row); });
+                       [&baf](int y, std::span<std::uint8_t> row) {
+                           baf.Row(y, row);
+                           if (y == 0) baf.ConfirmUnchanged();
+                       });
 }
 
 int RenderBaf(int width, const std::string& bafPath, const std::string& outPath) {

@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/interrupt.h"
 #include "cli/path_text.h"
+#include "files/system.h"
 
 namespace {
 
@@ -54,6 +55,11 @@ int main(int argc, char** argv) {
                  "tintwell-cli"};
     app.set_version_flag("--version", std::string("tintwell-cli ") + TINTWELL_VERSION);
     app.require_subcommand(1);
+    // Set before the subcommands, which take it over.
+    app.footer(
+        "Exit status: 0 when every picture converted (or was clean, or the bitmap was written),\n"
+        "1 when any did not, 2 for a usage error.\n"
+        "More, with examples: man tintwell-cli");
 
     std::vector<std::string> pictures;
     int jobs = DefaultJobs();
@@ -97,6 +103,7 @@ int main(int argc, char** argv) {
     }
 
     CatchInterrupts();
+    tintwell::files::os::ReportFileSizeLimitAsWriteErrors();
     int status = 0;
     if (convert->parsed())
         status = ConvertPictures(pictures, jobs, quiet);

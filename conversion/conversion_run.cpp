@@ -35,8 +35,9 @@ void ResetProgressQuietly(const ProgressReceiver& progress) noexcept {
 
 ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath, std::int32_t lastRow,
                                 std::int32_t lastColumn, const ProgressReceiver& progress) {
-    // Removed again on every way out but a completed run.
-    PendingOutput output = PendingOutput::AtName(BafPathFor(sourcePath));
+    // Removed again on every way out but a completed run; an earlier .baf
+    // stays as it was until the new one is complete.
+    PendingOutput output(BafPathFor(sourcePath));
     try {
         const std::size_t width = lastColumn < 0 ? 0 : static_cast<std::size_t>(lastColumn) + 1;
         std::vector<Colour> colours(width);
@@ -49,7 +50,8 @@ ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath,
                 const std::int32_t slot = FindPaletteIndex(colours[x]);
                 if (slot < 0) {
                     progress(0);
-                    output.Discard();
+                    // The earlier .baf no longer matches the picture.
+                    output.DiscardWithEarlier();
                     const int column = static_cast<int>(x);
                     return ConversionOutcome::InvalidColour(column, y, picture.Pixel(column, y));
                 }
@@ -57,6 +59,7 @@ ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath,
             }
             output.Append(slots);
         }
+        picture.ConfirmUnchanged();
         output.Commit();
         progress(0);
         return ConversionOutcome::Completed();

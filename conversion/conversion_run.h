@@ -37,11 +37,13 @@ std::string BafPathFor(const std::string& sourcePath);
 int ProgressAtRow(std::int32_t row, std::int32_t lastRow);
 
 // Writes the palette slot of every pixel, rows from the top, to
-// BafPathFor(sourcePath). Stops at the first colour that is not in the
-// palette, deleting what it wrote. Whichever way it ends, progress ends at 0
-// and no unfinished file is left; errors (IoError, PictureError) go on to the
-// caller after that clean-up. If the file cannot be created, nothing happens
-// but the error.
+// BafPathFor(sourcePath), through a PendingOutput: an earlier .baf stays as it
+// was until the new one is complete. Stops at the first colour that is not in
+// the palette, deleting what it wrote and the earlier .baf, which no longer
+// matches the picture. Whichever way it ends, progress ends at 0 and no
+// unfinished file is left; errors (OutputError for the .baf, or whatever the
+// picture raises, FileChangedError among them) go on to the caller after that
+// clean-up. If the .baf could not be replaced, nothing happens but the error.
 ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath, std::int32_t lastRow,
                                 std::int32_t lastColumn, const ProgressReceiver& progress);
 

@@ -30,6 +30,11 @@ public:
     virtual void ReadRow(int y, std::span<Colour> row) = 0;
 
     virtual Colour Pixel(int x, int y) = 0;
+
+    // Raises if the rows read may not all come from one picture: one streamed
+    // from a file that changed meanwhile. Called once every row has been read,
+    // before anything made from them is kept. A picture in memory cannot change.
+    virtual void ConfirmUnchanged() {}
 };
 
 // A picture held whole in memory, rows top first with no padding.

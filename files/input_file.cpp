@@ -4,7 +4,7 @@ namespace tintwell {
 
 InputFile::InputFile(const std::string& path) : file_(files::os::OpenForReading(path)) {
     try {
-        size_ = files::os::FactsOf(file_).size;
+        opened_ = files::os::FactsOf(file_);
     } catch (...) {
         files::os::CloseQuietly(file_);
         throw;
@@ -15,6 +15,16 @@ InputFile::~InputFile() { files::os::CloseQuietly(file_); }
 
 std::size_t InputFile::ReadSome(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
     return files::os::ReadAt(file_, offset, bytes);
+}
+
+void InputFile::ConfirmUnchanged() const {
+    const files::os::FileFacts now = files::os::FactsOf(file_);
+    if (now.size != opened_.size || now.modified != opened_.modified) throw FileChangedError();
+}
+
+bool InputFile::SameFileAs(const std::string& path) const {
+    const auto other = files::os::FactsOfNamed(path);
+    return other && other->SameFileAs(opened_);
 }
 
 }  // namespace tintwell

@@ -18,6 +18,19 @@ private:
     int code_;
 };
 
+// An IoError of an output being written, naming the output by its final name
+// (whatever name it was being written under), so that a message can tell it
+// from the file being read. what() is still the table's text alone.
+class OutputError : public IoError {
+public:
+    OutputError(std::string path, const IoError& error) : IoError(error), path_(std::move(path)) {}
+
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 inline constexpr int kFileNotFoundCode = 2;
 inline constexpr int kInvalidFilenameCode = 3;
 inline constexpr int kTooManyFilesCode = 4;

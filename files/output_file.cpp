@@ -1,7 +1,6 @@
 #include "files/output_file.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <exception>
 
@@ -13,32 +12,56 @@ namespace {
 
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
+// Runs one step of writing `path`, naming it in whatever IoError the step raises.
+template <typename Step>
+void AboutOutput(const std::string& path, Step step) {
+    try {
+        step();
+    } catch (const OutputError&) {
+        throw;
+    } catch (const IoError& error) {
+        throw OutputError(path, error);
+    }
+}
+
+// The final name with a tail that says what the file is and whose it is: the
+// process number keeps runs from taking each other's files. A name near the
+// longest allowed loses its end instead, so that any name that can be
+// replaced can be written beside.
+std::string TemporaryName(const std::string& path, int attempt) {
+    std::string tail = ".unfinished-";
+    tail += std::to_string(files::os::ProcessNumber());
+    if (attempt > 0) {
+        tail += '-';
+        tail += std::to_string(attempt);
+    }
+    const std::size_t nameStart = files::os::NameStart(path);
+    std::size_t keep = path.size() - nameStart;
+    if (keep + tail.size() > files::os::kMaxNameBytes) {
+        keep = files::os::kMaxNameBytes - tail.size();
+        // Never cut through a UTF-8 character: back off its continuation bytes.
+        while (keep > 0 && (static_cast<unsigned char>(path[nameStart + keep]) & 0xC0) == 0x80) --keep;
+    }
+    return path.substr(0, nameStart + keep) + tail;
+}
+
 }  // namespace
 
-PendingOutput::PendingOutput(files::os::FileHandle file, std::string writtenPath, std::string finalPath)
-    : file_(file), writtenPath_(std::move(writtenPath)), finalPath_(std::move(finalPath)) {
+PendingOutput::PendingOutput(const std::string& path) : finalPath_(path) {
+    AboutOutput(path, [&] {
+        files::os::CheckReplaceable(path);
+        for (int attempt = 0; !file_.IsOpen(); ++attempt) {
+            // Taken only by a file a killed run left behind, or by a link.
+            if (attempt == 100) throw IoErrorFromCode(kAccessDeniedCode);
+            writtenPath_ = TemporaryName(path, attempt);
+            file_ = files::os::CreateNew(writtenPath_);
+        }
+    });
     try {
         buffer_.reset(new std::uint8_t[kBufferSize]);
     } catch (...) {
         CloseAndErase();
         throw;
-    }
-}
-
-PendingOutput PendingOutput::AtName(const std::string& path) {
-    return PendingOutput(files::os::CreateOrReplace(path), path, path);
-}
-
-PendingOutput PendingOutput::Beside(const std::string& path) {
-    // The process number and a counter make a name no other writer uses;
-    // CreateNew never takes over a file that is there already.
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0;; ++attempt) {
-        const std::string candidate = path + ".part-" + std::to_string(files::os::ProcessNumber()) + "-" +
-                                      std::to_string(counter.fetch_add(1));
-        const files::os::FileHandle file = files::os::CreateNew(candidate);
-        if (file.IsOpen()) return PendingOutput(file, candidate, path);
-        if (attempt == 100) throw IoErrorFromCode(kAccessDeniedCode);
     }
 }
 
@@ -57,35 +80,52 @@ void PendingOutput::Append(std::span<const std::uint8_t> bytes) {
 }
 
 void PendingOutput::Flush() {
-    // A write that stores less than asked means the device is full.
-    if (files::os::WriteSome(file_, {buffer_.get(), used_}) < used_) throw IoErrorFromCode(kDiskFullCode);
+    AboutOutput(finalPath_, [&] {
+        // A write that stores less than asked means the device is full.
+        if (files::os::WriteSome(file_, {buffer_.get(), used_}) < used_) throw IoErrorFromCode(kDiskFullCode);
+    });
     used_ = 0;
 }
 
 void PendingOutput::Commit() {
     Flush();
-    const files::os::FileHandle file = file_;
-    file_ = {};
-    files::os::Close(file);
-    if (writtenPath_ != finalPath_) files::os::Rename(writtenPath_, finalPath_);
+    AboutOutput(finalPath_, [&] {
+        const files::os::FileHandle file = file_;
+        file_ = {};
+        files::os::Close(file);
+        files::os::Rename(writtenPath_, finalPath_);
+    });
     done_ = true;
 }
 
 void PendingOutput::Discard() {
     done_ = true;
-    std::exception_ptr closeError;
-    if (file_.IsOpen()) {
-        const files::os::FileHandle file = file_;
-        file_ = {};
-        try {
-            files::os::Close(file);
-        } catch (...) {
-            closeError = std::current_exception();
+    AboutOutput(finalPath_, [&] {
+        std::exception_ptr closeError;
+        if (file_.IsOpen()) {
+            const files::os::FileHandle file = file_;
+            file_ = {};
+            try {
+                files::os::Close(file);
+            } catch (...) {
+                closeError = std::current_exception();
+            }
         }
-    }
-    // Erased even when closing failed; a failure to erase is the one reported.
-    files::os::Erase(writtenPath_);
-    if (closeError) std::rethrow_exception(closeError);
+        // Erased even when closing failed; a failure to erase is the one reported.
+        files::os::Erase(writtenPath_);
+        if (closeError) std::rethrow_exception(closeError);
+    });
+}
+
+void PendingOutput::DiscardWithEarlier() {
+    Discard();
+    AboutOutput(finalPath_, [&] {
+        try {
+            files::os::Erase(finalPath_);
+        } catch (const IoError& error) {
+            if (error.Code() != kFileNotFoundCode) throw;  // there was none
+        }
+    });
 }
 
 void PendingOutput::CloseAndErase() noexcept {

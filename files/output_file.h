@@ -10,31 +10,44 @@
 
 namespace tintwell {
 
-// An output being written, which is removed again unless it is committed:
-// whichever way its writer gives up (an error, an early return), no part-written
-// file is left behind. Appends are gathered and written in large blocks; every
-// system call is checked and a failure raises an IoError.
+// The one way an output reaches the disk. It is written under a temporary
+// name beside its final name ("cot.bmp.baf.unfinished-<process>"), then
+// closed with every write checked and renamed over the final name. Until
+// Commit, a file already under the final name stays exactly as it was, and a
+// symbolic link of that name is replaced by the rename, never written through.
+// Given up (an error, an early return, Discard), the temporary file is
+// removed; a process killed outright leaves at most that temporary file,
+// never a partial file under the final name.
+//
+// Nothing is forced to the disk (no fsync): after a crash of the whole system
+// an output may be lost or empty, but it can always be made again from its
+// source, and waiting for the disk would cost more than the conversion.
+//
+// Every failure raises an OutputError naming the final name.
 class PendingOutput {
 public:
-    // Written straight under `path`, replacing any file of that name.
-    static PendingOutput AtName(const std::string& path);
-    // Written under a fresh temporary name beside `path` and renamed over it
-    // by Commit, so that a file already there stays as it was until then.
-    static PendingOutput Beside(const std::string& path);
-
-    ~PendingOutput();  // not committed: closes without checking and removes the file
+    // Fails, creating nothing, where replacing `path` would fail (a folder of
+    // that name, a file the user may not write, a bad name, a folder that
+    // takes no new file).
+    explicit PendingOutput(const std::string& path);
+    ~PendingOutput();  // not committed: closes without checking and removes the temporary file
     PendingOutput(const PendingOutput&) = delete;
     PendingOutput& operator=(const PendingOutput&) = delete;
 
     void Append(std::span<const std::uint8_t> bytes);
 
-    // Writes what is gathered, closes, and gives the file its final name.
+    // Writes what is gathered, closes, and renames the file to its final name.
     void Commit();
-    // Closes and removes the file now, raising an IoError if that fails.
+    // Closes and removes the temporary file now.
     void Discard();
+    // Discards, and also removes the file under the final name, if any: for
+    // an output whose earlier version no longer matches its source.
+    void DiscardWithEarlier();
+
+    // The name being written under, until the final one.
+    const std::string& WrittenPath() const { return writtenPath_; }
 
 private:
-    PendingOutput(files::os::FileHandle file, std::string writtenPath, std::string finalPath);
     void Flush();
     void CloseAndErase() noexcept;
 

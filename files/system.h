@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -20,17 +21,40 @@ struct FileHandle {
 
 struct FileFacts {
     std::uint64_t size = 0;
+    // Two names lead to the same file when both numbers are equal.
+    std::uint64_t volume = 0;
+    std::uint64_t number = 0;
+    // When the content last changed, in the system's own units.
+    std::int64_t modified = 0;
+
+    bool SameFileAs(const FileFacts& other) const { return volume == other.volume && number == other.number; }
 };
+
+// The longest name of one file or folder in a path, in bytes, that every
+// system Tintwell runs on takes.
+inline constexpr std::size_t kMaxNameBytes = 255;
 
 // Opens an existing regular file for reading. Anything else (a folder, a pipe,
 // a device) is refused without waiting on it.
 FileHandle OpenForReading(const std::string& path);
 FileFacts FactsOf(FileHandle file);
+// The facts of the file that `path` leads to, following links; nothing when
+// no file can be found under that name.
+std::optional<FileFacts> FactsOfNamed(const std::string& path);
 // Up to bytes.size() bytes from offset; fewer only at the end of the file.
 std::size_t ReadAt(FileHandle file, std::uint64_t offset, std::span<std::uint8_t> bytes);
 
-// Creates the file for writing, or empties the one of that name.
-FileHandle CreateOrReplace(const std::string& path);
+// Raises the IoError that replacing `path` with a new file would meet, and
+// creates nothing: a folder of that name ("File access denied"), a file the
+// user may not write ("File access denied"), a bad or over-long name ("Invalid
+// filename", "File not found"). A symbolic link of that name is replaceable
+// (the link goes, not what it leads to) unless it leads to something other
+// than a regular file; anything else that is not a regular file (a pipe, a
+// device) is refused. Whether the folder takes a new file is not checked here:
+// creating the file tells.
+void CheckReplaceable(const std::string& path);
+// Where the last name in `path` (the file's own, without its folder) begins.
+std::size_t NameStart(const std::string& path);
 // Creates the file for writing only if no file of that name exists; a closed
 // handle (IsOpen false) when the name is taken.
 FileHandle CreateNew(const std::string& path);
@@ -42,12 +66,17 @@ void Close(FileHandle file);
 void CloseQuietly(FileHandle file) noexcept;
 
 void Erase(const std::string& path);
-// Gives `from` the name `to`, replacing whatever had that name.
+// Gives `from` the name `to`, replacing whatever had that name; a symbolic
+// link named `to` is replaced itself, never written through.
 void Rename(const std::string& from, const std::string& to);
 
 // A number that no other running process shares.
 unsigned ProcessNumber();
 bool StandardErrorIsTerminal();
+// From here on, a write beyond the process's file-size limit fails like any
+// other write (IoError "Disk full") instead of ending the process, so that
+// the writer can clean up and say what went wrong.
+void ReportFileSizeLimitAsWriteErrors();
 
 // Asks for large memory pages over a region about to be filled front to back;
 // only a hint, which the system may ignore.

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <optional>
 
 #include "files/io_error.h"
 #include "files/system.h"
@@ -23,7 +25,8 @@ IoError IoErrorFromSystem(int systemError) {
         case EROFS:
         case EISDIR: return IoErrorFromCode(kAccessDeniedCode);
         case ENOSPC:
-        case EDQUOT: return IoErrorFromCode(kDiskFullCode);
+        case EDQUOT:
+        case EFBIG: return IoErrorFromCode(kDiskFullCode);
         default: return {systemError, "I/O error " + std::to_string(systemError)};
     }
 }
@@ -62,10 +65,26 @@ FileHandle OpenForReading(const std::string& path) {
     return {fd};
 }
 
+namespace {
+
+FileFacts FactsFrom(const struct stat& status) {
+    return {static_cast<std::uint64_t>(status.st_size), static_cast<std::uint64_t>(status.st_dev),
+            static_cast<std::uint64_t>(status.st_ino),
+            std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
 FileFacts FactsOf(FileHandle file) {
     struct stat status {};
     if (::fstat(Fd(file), &status) != 0) Fail();
-    return {static_cast<std::uint64_t>(status.st_size)};
+    return FactsFrom(status);
+}
+
+std::optional<FileFacts> FactsOfNamed(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return FactsFrom(status);
 }
 
 std::size_t ReadAt(FileHandle file, std::uint64_t offset, std::span<std::uint8_t> bytes) {
@@ -83,10 +102,31 @@ std::size_t ReadAt(FileHandle file, std::uint64_t offset, std::span<std::uint8_t
     return done;
 }
 
-FileHandle CreateOrReplace(const std::string& path) {
-    const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC);
-    if (fd < 0) Fail();
-    return {fd};
+void CheckReplaceable(const std::string& path) {
+    struct stat own {};
+    if (::lstat(path.c_str(), &own) != 0) {
+        if (errno == ENOENT) return;  // nothing there: creating tells whether the folder takes it
+        Fail();
+    }
+    if (S_ISLNK(own.st_mode)) {
+        // The link is replaced, so what it leads to need not be writable; but
+        // a link to a folder or a device is not taken for an old output.
+        struct stat target {};
+        if (::stat(path.c_str(), &target) != 0) return;  // leads nowhere
+        if (S_ISDIR(target.st_mode)) throw IoErrorFromSystem(EISDIR);
+        if (!S_ISREG(target.st_mode)) throw IoErrorFromSystem(EACCES);
+        return;
+    }
+    if (S_ISDIR(own.st_mode)) throw IoErrorFromSystem(EISDIR);
+    if (!S_ISREG(own.st_mode)) throw IoErrorFromSystem(EACCES);
+    // A rename could replace a file the user may not write, as long as the
+    // folder allows it: refuse exactly what opening it for writing would.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) Fail();
+}
+
+std::size_t NameStart(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
 }
 
 FileHandle CreateNew(const std::string& path) {
@@ -129,6 +169,12 @@ void Rename(const std::string& from, const std::string& to) {
 unsigned ProcessNumber() { return static_cast<unsigned>(::getpid()); }
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+void ReportFileSizeLimitAsWriteErrors() {
+    // Ignored, SIGXFSZ no longer kills: write() stores what fits and then
+    // fails with EFBIG.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 void AdviseLargePages(void* start, std::size_t bytes) noexcept {
 #ifdef MADV_HUGEPAGE

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "files/system.h"
 #include "platform/form_style.h"
 #include "platform/message_dialog.h"
 
@@ -15,7 +16,12 @@ constexpr const char* kUnknownErrorText = "An unexpected error stopped the comma
 
 }  // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) { setStyle(new FormStyle); }
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    setStyle(new FormStyle);
+    // A .baf too large for the file-size limit is an error report like a full
+    // disk, not the end of the program.
+    files::os::ReportFileSizeLimitAsWriteErrors();
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     // Qt must not see an exception unwind through its event loop, so this is

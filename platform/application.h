@@ -7,7 +7,8 @@ namespace tintwell {
 
 // The application object. An error that reaches the event loop does not bring
 // the program down: it is shown in the standard error report and the loop
-// carries on, as if the event had been handled. This is the last net only:
+// carries on, as if the event had been handled; a write beyond the file-size
+// limit fails as an ordinary error too. This is the last net only:
 // Qt's own event and signal delivery is built without exception support, so
 // a handler that can fail reports its errors itself (ReportingErrors).
 class Application : public QApplication {

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws Tintwell's pictures: the window icon in several sizes (PNG) and the
-About box's 90 x 90 picture (an 8-bit BMP whose colour table is the Babyz
+"""Draws Tintwell's pictures: the icon in several sizes (PNG) and as SVG, and
+the About box's 90 x 90 picture (an 8-bit BMP whose colour table is the Babyz
 palette, so that Tintwell itself can convert it).
 
 The pictures are kept in the repository; run this only to change them:
@@ -98,8 +98,67 @@ def write_png(path, rows):
     path.write_bytes(png)
 
 
+def drop_geometry(size):
+    """Centre x, centre y, radius and outline width of the icon's drop."""
+    return size / 2, size * 0.64, size * 0.28, max(1.0, size / 20)
+
+
 def icon(size):
-    return draw_drop(size, size / 2, size * 0.64, size * 0.28, max(1.0, size / 20))
+    return draw_drop(size, *drop_geometry(size))
+
+
+def drop_path(cx, cy, r):
+    """SVG path of the drop: the tip, its two tangents and the round end."""
+    tip = 2.1 * r
+    alpha = math.acos(r / tip)
+    sx, sy = r * math.sin(alpha), -r * math.cos(alpha)
+    return (f"M {cx:.3f} {cy - tip:.3f} L {cx + sx:.3f} {cy + sy:.3f} "
+            f"A {r:.3f} {r:.3f} 0 1 1 {cx - sx:.3f} {cy + sy:.3f} Z")
+
+
+def icon_svg(size=256, wedges=72):
+    """The icon drawn as vectors the way draw_drop draws pixels: the hue
+    turns with the angle round the middle in narrow wedges, a white wash that
+    fades towards the rim stands for the saturation rising outwards, and the
+    gleam is a white ellipse fading to its edge."""
+    cx, cy, r, outline = drop_geometry(size)
+    reach = 3 * r
+    slices = []
+    for i in range(wedges):
+        # Each wedge overlaps the next a little so that no seam shows.
+        a0 = 2 * math.pi * i / wedges
+        a1 = 2 * math.pi * (i + 1.5) / wedges
+        hue = (i + 0.5) / wedges
+        red, green, blue = (round(255 * c) for c in colorsys.hsv_to_rgb(hue, 1.0, 1.0))
+        slices.append(
+            f'    <path d="M {cx:.3f} {cy:.3f} L {cx + reach * math.cos(a0):.3f} {cy + reach * math.sin(a0):.3f} '
+            f'L {cx + reach * math.cos(a1):.3f} {cy + reach * math.sin(a1):.3f} Z" '
+            f'fill="#{red:02x}{green:02x}{blue:02x}"/>'
+        )
+    gx, gy = cx - 0.38 * r, cy - 0.35 * r
+    lines = [
+        f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" viewBox="0 0 {size} {size}">',
+        "  <defs>",
+        f'    <clipPath id="inside"><path d="{drop_path(cx, cy + outline * 0.3, r - outline)}"/></clipPath>',
+        f'    <radialGradient id="wash" gradientUnits="userSpaceOnUse" cx="{cx:.3f}" cy="{cy:.3f}" r="{r:.3f}">',
+        '      <stop offset="0" stop-color="#ffffff" stop-opacity="0.65"/>',
+        '      <stop offset="1" stop-color="#ffffff" stop-opacity="0"/>',
+        "    </radialGradient>",
+        f'    <radialGradient id="gleam" gradientUnits="userSpaceOnUse" cx="0" cy="0" r="1" '
+        f'gradientTransform="translate({gx:.3f} {gy:.3f}) scale({0.28 * r:.3f} {0.18 * r:.3f})">',
+        '      <stop offset="0" stop-color="#ffffff" stop-opacity="1"/>',
+        '      <stop offset="1" stop-color="#ffffff" stop-opacity="0"/>',
+        "    </radialGradient>",
+        "  </defs>",
+        f'  <path d="{drop_path(cx, cy, r)}" fill="#282142"/>',
+        '  <g clip-path="url(#inside)">',
+        *slices,
+        f'    <rect width="{size}" height="{size}" fill="url(#wash)"/>',
+        f'    <rect width="{size}" height="{size}" fill="url(#gleam)"/>',
+        "  </g>",
+        "</svg>",
+    ]
+    return "\n".join(lines) + "\n"
 
 
 def about_picture(palette):
@@ -152,8 +211,9 @@ def write_bmp8(path, slots, palette):
 
 def main():
     palette = babyz_palette()
-    for size in (16, 32, 48, 64):
+    for size in (16, 24, 32, 48, 64, 128, 256):
         write_png(HERE / f"tintwell-{size}.png", icon(size))
+    (HERE / "tintwell.svg").write_text(icon_svg())
     write_bmp8(HERE / "about.bmp", about_picture(palette), palette)
 
 

@@ -6,6 +6,8 @@
 
 int main(int argc, char* argv[]) {
     tintwell::Application application(argc, argv);
+    // Desktops match the window to its menu entry and icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TINTWELL_APP_ID));
     tintwell::ProgramForms forms;
     forms.fmMain().show();
     return tintwell::Application::exec();

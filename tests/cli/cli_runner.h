@@ -1,11 +1,14 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,22 +42,46 @@ inline std::vector<char*> Argv(std::vector<std::string>& args) {
     return argv;
 }
 
+// How the child that runs tintwell-cli differs from this process.
+struct ChildSetup {
+    std::string folder;  // the current folder, if not this one's
+    // Run as "nobody" when this process is root, which file rights do not stop.
+    bool unprivileged = false;
+    std::uint64_t fileSizeLimit = 0;  // bytes; 0 for none
+};
+
+// In the child, before it becomes tintwell-cli.
+inline bool PrepareChild(const ChildSetup& setup) {
+    if (!setup.folder.empty() && ::chdir(setup.folder.c_str()) != 0) return false;
+    if (setup.fileSizeLimit != 0) {
+        const rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+    }
+    // As a shell would leave it: a write past the limit kills unless the
+    // program itself says otherwise.
+    std::signal(SIGXFSZ, SIG_DFL);
+    if (setup.unprivileged && ::getuid() == 0)
+        return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+    return true;
+}
+
 // Starts tintwell-cli with `args`: standard input empty, standard output
-// into the file outPath, standard error into errFd (a file or a terminal), in
-// the folder cwd if one is given.
+// into the file outPath, standard error into errFd (a file or a terminal).
 inline pid_t StartCli(std::vector<std::string> args, const std::string& outPath, int errFd,
-                      const std::string& cwd = "") {
+                      const ChildSetup& setup = {}) {
     auto argv = Argv(args);
     const pid_t child = ::fork();
     if (child == 0) {
         const int in = ::open("/dev/null", O_RDONLY);
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0) ::_exit(125);
-        if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(125);
+        // Opened while still privileged: the build folder may be closed to "nobody".
+        const int program = ::open(argv[0], O_RDONLY | O_CLOEXEC);
+        if (in < 0 || out < 0 || program < 0) ::_exit(125);
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(errFd, 2);
-        ::execv(argv[0], argv.data());
+        if (!PrepareChild(setup)) ::_exit(124);
+        ::fexecve(program, argv.data(), environ);
         ::_exit(126);
     }
     return child;
@@ -71,10 +98,10 @@ inline int WaitForCli(pid_t child, long* peakKiB = nullptr) {
 // A run in the making: started at once, its result collected by Finish.
 class CliRun {
 public:
-    explicit CliRun(std::vector<std::string> args, const std::string& cwd = "") {
+    explicit CliRun(std::vector<std::string> args, const ChildSetup& setup = {}) {
         // Files rather than pipes, which a chatty run could fill up and stall on.
         const int err = ::open(capture_.File("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        child_ = StartCli(std::move(args), capture_.File("out"), err, cwd);
+        child_ = StartCli(std::move(args), capture_.File("out"), err, setup);
         ::close(err);
     }
     CliRun(const CliRun&) = delete;
@@ -92,9 +119,9 @@ private:
     pid_t child_ = -1;
 };
 
-// Runs tintwell-cli with `args` to its end, in the folder cwd if one is given.
-inline CliResult RunCli(std::vector<std::string> args, const std::string& cwd = "") {
-    return CliRun(std::move(args), cwd).Finish();
+// Runs tintwell-cli with `args` to its end.
+inline CliResult RunCli(std::vector<std::string> args, const ChildSetup& setup = {}) {
+    return CliRun(std::move(args), setup).Finish();
 }
 
 // The same with standard error on a terminal (a pseudo-terminal whose other

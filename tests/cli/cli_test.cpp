@@ -2,6 +2,7 @@
 // folder, judged by its exact lines, exit status and the files it leaves.
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -305,16 +306,37 @@ TEST(CliRender, RefusesBadInputWritingNothing) {
     EXPECT_TRUE(dir.Listing().empty());
 }
 
-TEST(CliRender, AnOutputThatCannotBeReplacedLeavesNoPartWrittenFile) {
-    TempDir dir;
-    WriteBytes(dir.File("p.baf"), {1, 2, 3, 4});
-    std::filesystem::create_directory(dir.File("out.bmp"));
+TEST(CliRender, RefusesAnOutputItMayNotReplaceTouchingNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(const TempDir&)> arrange;  // puts out.bmp in place
+        std::string out;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a folder", [](const TempDir& dir) { std::filesystem::create_directory(dir.File("out.bmp")); }, "out.bmp",
+         "File access denied"},
+        // Renamed over the .baf, the bitmap would take the place of what it was made from.
+        {"the .baf itself", [](const TempDir&) {}, "p.baf", "The output cannot be the file being read"},
+        {"a link to the .baf", [](const TempDir& dir) { std::filesystem::create_symlink("p.baf", dir.File("out.bmp")); },
+         "out.bmp", "The output cannot be the file being read"},
+        {"a hard link to the .baf",
+         [](const TempDir& dir) { std::filesystem::create_hard_link(dir.File("p.baf"), dir.File("out.bmp")); },
+         "out.bmp", "The output cannot be the file being read"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        WriteBytes(dir.File("p.baf"), {1, 2, 3, 4});
+        c.arrange(dir);
+        const auto before = dir.Listing();
 
-    const CliResult result = RunCli({"render", "--width", "2", dir.File("p.baf"), dir.File("out.bmp")});
+        const CliResult result = RunCli({"render", "--width", "2", dir.File("p.baf"), dir.File(c.out)});
 
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, dir.File("p.baf") + ": File access denied\n");
-    EXPECT_EQ(dir.Listing(), (std::vector<std::string>{"out.bmp", "p.baf"}));
+        EXPECT_EQ(result.status, 1) << c.name;
+        EXPECT_EQ(result.err, dir.File("p.baf") + ": " + dir.File(c.out) + ": " + c.message + "\n") << c.name;
+        EXPECT_EQ(dir.Listing(), before) << c.name;
+        EXPECT_EQ(ReadBytes(dir.File("p.baf")), (Bytes{1, 2, 3, 4})) << c.name;
+    }
 }
 
 }  // namespace

@@ -195,11 +195,11 @@ TEST(CliUsage, APictureNamedWithADashMustFollowTheEndOfOptions) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"convert", "-x.bmp"}, {"convert", "--jobs", "2", "a.bmp", "-x.bmp"}, {"check", "-x.bmp"}}) {
         SCOPED_TRACE(::testing::PrintToString(args));
-        const CliResult result = RunCli(args, dir.Path().string());
+        const CliResult result = RunCli(args, {dir.Path().string()});
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.err, advice);
     }
-    const CliResult ended = RunCli({"convert", "--", "-x.bmp"}, dir.Path().string());
+    const CliResult ended = RunCli({"convert", "--", "-x.bmp"}, {dir.Path().string()});
     EXPECT_EQ(ended.status, 0) << ended.err;
     EXPECT_EQ(testing::ReadBytes(dir.File("-x.bmp.baf")), Bytes{0});
     // A mistyped option is still told as one.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "files/input_file.h"
 #include "files/io_error.h"
 #include "conversion/palette.h"
 #include "tests/support/temp_dir.h"
@@ -158,6 +159,27 @@ TEST(RunConversion, APictureWithoutPixelsFailsAndLeavesNoFile) {
     }
     EXPECT_TRUE(dir.Listing().empty());
     EXPECT_EQ(log.values, (std::vector<int>{0, 0}));
+}
+
+// Its rows convert, but its file changed while they were read.
+class ChangedPicture final : public Picture {
+public:
+    int Width() const override { return 2; }
+    int Height() const override { return 2; }
+    void ReadRow(int, std::span<Colour> row) override { std::fill(row.begin(), row.end(), kWhite); }
+    Colour Pixel(int, int) override { return kWhite; }
+    void ConfirmUnchanged() override { throw FileChangedError(); }
+};
+
+TEST(RunConversion, APictureThatChangedWhileReadKeepsTheEarlierBaf) {
+    TempDir dir;
+    WriteBytes(dir.File("p.bmp.baf"), {1, 2, 3});
+    ChangedPicture picture;
+    ProgressLog log;
+    EXPECT_THROW(Convert(picture, dir.File("p.bmp"), log), FileChangedError);
+    EXPECT_EQ(dir.Listing(), std::vector<std::string>{"p.bmp.baf"});
+    EXPECT_EQ(ReadBytes(dir.File("p.bmp.baf")), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(log.values.back(), 0);
 }
 
 TEST(RunConversion, AFileThatCannotBeCreatedChangesNothing) {

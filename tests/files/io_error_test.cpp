@@ -25,9 +25,10 @@ TEST(IoError, TranslatesTheConditionsTheTableNames) {
         {EISDIR, 5, "File access denied"},
         {ENOSPC, 101, "Disk full"},
         {EDQUOT, 101, "Disk full"},
+        {EFBIG, 101, "Disk full"},  // past the file-size limit: the file can grow no more
         // errno numbers that happen to equal table numbers keep their own meaning
         {EIO, EIO, "I/O error 5"},
-        {EFBIG, EFBIG, "I/O error 27"},
+        {ESPIPE, ESPIPE, "I/O error 29"},
         {ENETDOWN, ENETDOWN, "I/O error 100"},
     };
     for (const auto& c : cases) {

@@ -1,7 +1,13 @@
 #include "files/output_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
+#include "files/io_error.h"
 #include "tests/support/temp_dir.h"
 
 namespace tintwell {
@@ -10,48 +16,137 @@ namespace {
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
+using Bytes = std::vector<std::uint8_t>;
 
-enum class Ending { Committed, Discarded, Abandoned };
+enum class Ending { Committed, Discarded, DiscardedWithEarlier, Abandoned };
 
-TEST(PendingOutput, LeavesAFileOnlyWhenCommitted) {
+TEST(PendingOutput, AnEarlierFileStaysAsItWasUnlessCommittedOverOrDiscardedWithIt) {
     struct Case {
-        bool beside;
+        const char* name;
+        bool earlier;
         Ending ending;
         std::vector<std::string> listing;
-        std::vector<std::uint8_t> content;  // of out.baf afterwards
+        Bytes content;  // of out.baf afterwards
     };
     const Case cases[] = {
-        // Straight under the name: the old file is gone as soon as writing starts.
-        {false, Ending::Committed, {"out.baf"}, {7, 8, 9}},
-        {false, Ending::Discarded, {}, {}},
-        {false, Ending::Abandoned, {}, {}},
-        // Beside it: the old file stays until the new one is complete.
-        {true, Ending::Committed, {"out.baf"}, {7, 8, 9}},
-        {true, Ending::Discarded, {"out.baf"}, {1, 2}},
-        {true, Ending::Abandoned, {"out.baf"}, {1, 2}},
+        {"committed over an earlier file", true, Ending::Committed, {"out.baf"}, {7, 8, 9}},
+        {"discarded", true, Ending::Discarded, {"out.baf"}, {1, 2}},
+        {"abandoned", true, Ending::Abandoned, {"out.baf"}, {1, 2}},
+        {"discarded with the earlier file", true, Ending::DiscardedWithEarlier, {}, {}},
+        {"committed, nothing earlier", false, Ending::Committed, {"out.baf"}, {7, 8, 9}},
+        {"discarded with no earlier file", false, Ending::DiscardedWithEarlier, {}, {}},
+        {"abandoned, nothing earlier", false, Ending::Abandoned, {}, {}},
     };
     for (const auto& c : cases) {
         TempDir dir;
         const std::string path = dir.File("out.baf");
-        WriteBytes(path, {1, 2});
+        if (c.earlier) WriteBytes(path, {1, 2});
         {
-            PendingOutput output = c.beside ? PendingOutput::Beside(path) : PendingOutput::AtName(path);
-            output.Append(std::vector<std::uint8_t>{7, 8, 9});
+            PendingOutput output(path);
+            output.Append(Bytes{7, 8, 9});
             if (c.ending == Ending::Committed) output.Commit();
             if (c.ending == Ending::Discarded) output.Discard();
+            if (c.ending == Ending::DiscardedWithEarlier) output.DiscardWithEarlier();
         }
-        const std::string what = std::string(c.beside ? "beside, " : "at the name, ") +
-                                 std::to_string(static_cast<int>(c.ending));
-        EXPECT_EQ(dir.Listing(), c.listing) << what;
-        if (!c.listing.empty()) EXPECT_EQ(ReadBytes(path), c.content) << what;
+        EXPECT_EQ(dir.Listing(), c.listing) << c.name;
+        if (!c.listing.empty()) {
+            EXPECT_EQ(ReadBytes(path), c.content) << c.name;
+        }
+    }
+}
+
+TEST(PendingOutput, IsWrittenBesideUnderANameThatSaysWhatItIs) {
+    TempDir dir;
+    PendingOutput output(dir.File("cot.bmp.baf"));
+    output.Append(Bytes(3 << 20, 5));  // more than is gathered before a write
+    const std::string expected = "cot.bmp.baf.unfinished-" + std::to_string(::getpid());
+    EXPECT_EQ(dir.Listing(), std::vector<std::string>{expected});
+    EXPECT_EQ(output.WrittenPath(), dir.File(expected));
+    EXPECT_GT(std::filesystem::file_size(dir.File(expected)), 0u);
+}
+
+TEST(PendingOutput, AFileLeftByAKilledRunIsNeitherTakenOverNorRemoved) {
+    TempDir dir;
+    const std::string left = dir.File("out.baf.unfinished-" + std::to_string(::getpid()));
+    WriteBytes(left, {4, 4});
+    PendingOutput output(dir.File("out.baf"));
+    output.Append(Bytes{7});
+    output.Commit();
+    EXPECT_EQ(ReadBytes(left), (Bytes{4, 4}));
+    EXPECT_EQ(ReadBytes(dir.File("out.baf")), Bytes{7});
+}
+
+TEST(PendingOutput, ALinkOfTheFinalNameIsReplacedNotWrittenThrough) {
+    TempDir dir;
+    WriteBytes(dir.File("other"), {1, 2});
+    std::filesystem::create_symlink("other", dir.File("out.baf"));
+    PendingOutput output(dir.File("out.baf"));
+    output.Append(Bytes{7, 8, 9});
+    output.Commit();
+    EXPECT_EQ(ReadBytes(dir.File("other")), (Bytes{1, 2}));
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.File("out.baf")));
+    EXPECT_EQ(ReadBytes(dir.File("out.baf")), (Bytes{7, 8, 9}));
+}
+
+TEST(PendingOutput, RefusesWhatCannotBeReplacedCreatingNothing) {
+    TempDir dir;
+    WriteBytes(dir.File("plain"), {1});
+    std::filesystem::create_directory(dir.File("folder"));
+    std::filesystem::create_directory_symlink("folder", dir.File("link-to-folder"));
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("pipe", dir.File("link-to-pipe"));
+    const auto before = dir.Listing();
+    struct Case {
+        std::string path;
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {dir.File("folder"), 5, "File access denied"},
+        {dir.File("link-to-folder"), 5, "File access denied"},
+        {dir.File("pipe"), 5, "File access denied"},
+        {dir.File("link-to-pipe"), 5, "File access denied"},
+        {dir.File("missing/out.baf"), 2, "File not found"},
+        {dir.File("plain/out.baf"), 3, "Invalid filename"},
+        {dir.File(std::string(256, 'n')), 3, "Invalid filename"},
+    };
+    for (const auto& c : cases) {
+        try {
+            PendingOutput output(c.path);
+            ADD_FAILURE() << "no error for " << c.path;
+        } catch (const OutputError& error) {
+            EXPECT_EQ(error.Code(), c.code) << c.path;
+            EXPECT_STREQ(error.what(), c.text) << c.path;
+            EXPECT_EQ(error.Path(), c.path);
+        }
+    }
+    EXPECT_EQ(dir.Listing(), before);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("folder")));
+}
+
+TEST(PendingOutput, ANameAsLongAsAllowedIsWrittenBesideUnderAShorterOne) {
+    // Names of 255 bytes, the longest there is; the second ends in two-byte
+    // characters, which the temporary name must not cut in half.
+    std::string accented;
+    while (accented.size() < 255 - 1) accented += "\xC3\xA9";  // é
+    for (const std::string& name : {std::string(255, 'n'), "x" + accented}) {
+        TempDir dir;
+        PendingOutput output(dir.File(name));
+        const std::string written = output.WrittenPath().substr(dir.Path().string().size() + 1);
+        EXPECT_LE(written.size(), 255u);
+        EXPECT_EQ(written.substr(0, 200), name.substr(0, 200));
+        EXPECT_EQ(written.find('\xC3' + std::string(".")), std::string::npos) << "a character cut in half";
+        output.Append(Bytes{7});
+        output.Commit();
+        EXPECT_EQ(dir.Listing(), std::vector<std::string>{name});
     }
 }
 
 TEST(PendingOutput, WritesMoreThanItsBufferHoldsInOrder) {
     TempDir dir;
-    std::vector<std::uint8_t> bytes(3 * (1 << 20) + 17);
+    Bytes bytes(3 * (1 << 20) + 17);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
-    PendingOutput output = PendingOutput::Beside(dir.File("big"));
+    PendingOutput output(dir.File("big"));
     for (std::size_t at = 0; at < bytes.size(); at += 100'003)
         output.Append(std::span(bytes).subspan(at, std::min<std::size_t>(100'003, bytes.size() - at)));
     output.Commit();

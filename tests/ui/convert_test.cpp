@@ -1,10 +1,16 @@
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QEvent>
 #include <QProgressBar>
+#include <filesystem>
+#include <map>
 
 #include <gtest/gtest.h>
 
 #include "platform/qt_colour.h"
 #include "tests/support/bmp_builder.h"
+#include "tests/support/folder_contents.h"
 #include "tests/support/palette_colours.h"
 #include "tests/ui/main_window_test.h"
 #include "ui/ColourError.h"
@@ -23,6 +29,7 @@ using testing::Bmp24;
 using testing::Message;
 using testing::ReadBytes;
 using testing::WriteBytes;
+using Bytes = std::vector<std::uint8_t>;
 
 
 // The values the progress bar showed, each time it was painted.
@@ -112,6 +119,137 @@ TEST_F(ConvertTest, AnOutputThatCannotBeMadeGoesToTheErrorReportAndTheButtonCome
     EXPECT_EQ(message->icon, QMessageBox::Critical);
     ExpectReadyForTheNextConversion();
     EXPECT_TRUE(std::filesystem::is_empty(source + ".baf"));
+}
+
+// What stands under the .baf's name before Convert.
+enum class Before { Nothing, Baf, ReadOnlyBaf, LinkToPicture, HardLinkToPicture, LinkToOther };
+enum class Picture { Small, Large, OffPalette };
+
+// For the length of a scope, this process is one whose limits and rights
+// count: "nobody" for file rights (root ignores them), or a file-size limit.
+class Constrained {
+public:
+    Constrained(bool unprivileged, rlim_t fileSizeLimit) {
+        if (unprivileged && ::geteuid() == 0) {
+            dropped_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+            EXPECT_TRUE(dropped_) << "could not become nobody";
+        }
+        if (fileSizeLimit != 0) {
+            ::getrlimit(RLIMIT_FSIZE, &saved_);
+            const rlimit limit{fileSizeLimit, saved_.rlim_max};
+            limited_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+            EXPECT_TRUE(limited_);
+        }
+    }
+    ~Constrained() {
+        if (limited_) ::setrlimit(RLIMIT_FSIZE, &saved_);
+        if (dropped_) {
+            EXPECT_EQ(::seteuid(0), 0);
+            EXPECT_EQ(::setegid(0), 0);
+        }
+    }
+    Constrained(const Constrained&) = delete;
+    Constrained& operator=(const Constrained&) = delete;
+
+private:
+    bool dropped_ = false;
+    bool limited_ = false;
+    rlimit saved_{};
+};
+
+// The faults of the command line's table that the window meets too, one
+// picture after another in one window, each in a folder of its own; what it
+// shows is the application's error report, or the colour error dialog.
+TEST_F(ConvertTest, EveryFaultLeavesTheUsersFiles) {
+    struct Fault {
+        const char* name;
+        Picture picture;
+        Before before;
+        bool unprivileged;
+        bool readOnlyFolder;
+        rlim_t fileSizeLimit;
+        bool rewriteAfterOpen;  // the picture saved again after it was opened
+        QString shown;          // the error report's text, "colour error", or empty for nothing
+        std::vector<std::string> after;
+    };
+    const Fault faults[] = {
+        {".baf a link to the picture", Picture::Small, Before::LinkToPicture, false, false, 0, false, {},
+         {"cot.bmp: picture", "cot.bmp.baf: new .baf"}},
+        {".baf a hard link to the picture", Picture::Small, Before::HardLinkToPicture, false, false, 0, false, {},
+         {"cot.bmp: picture", "cot.bmp.baf: new .baf"}},
+        {".baf a link to another file", Picture::Small, Before::LinkToOther, false, false, 0, false, {},
+         {"cot.bmp: picture", "cot.bmp.baf: new .baf", "other: other file"}},
+        {"read-only .baf", Picture::Small, Before::ReadOnlyBaf, true, false, 0, false,
+         QStringLiteral("File access denied."), {"cot.bmp: picture", "cot.bmp.baf: earlier .baf"}},
+        {"read-only folder", Picture::Small, Before::Baf, true, true, 0, false, QStringLiteral("File access denied."),
+         {"cot.bmp: picture", "cot.bmp.baf: earlier .baf"}},
+        // On the end of a 1 MB block, where the next write meets SIGXFSZ.
+        {"file-size limit reached", Picture::Large, Before::Baf, false, false, 1024 * 1024, false,
+         QStringLiteral("Disk full."), {"cot.bmp: picture", "cot.bmp.baf: earlier .baf"}},
+        {"colour error", Picture::OffPalette, Before::Baf, false, false, 0, false, QStringLiteral("colour error"),
+         {"cot.bmp: picture"}},
+        // The window converts the picture it holds, whatever the file holds now.
+        {"picture saved again after opening", Picture::Small, Before::Baf, false, false, 0, true, {},
+         {"cot.bmp: other file", "cot.bmp.baf: new .baf"}},
+    };
+    namespace fs = std::filesystem;
+    // Open to "nobody", for the rows that must not run as root.
+    fs::permissions(dir.Path(), fs::perms::others_exec, fs::perm_options::add);
+    int row = 0;
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.name);
+        const fs::path folder = dir.Path() / std::to_string(row++);
+        fs::create_directory(folder);
+        const Bytes picture = f.picture == Picture::Large    ? Bmp24(1024, 2048, std::vector<Colour>(1024 * 2048, kWhite))
+                              : f.picture == Picture::Small ? Bmp24(2, 2, {kWhite, kWhite, kWhite, kWhite})
+                                                            : Bmp24(2, 1, {kWhite, kOffPalette});
+        const Bytes newBaf(f.picture == Picture::Large ? std::size_t{1024} * 2048 : 4, 66);
+        const Bytes earlier = {9, 9, 9};
+        const Bytes other = {'o', 't', 'h', 'e', 'r'};
+        const std::map<std::string, Bytes> known = {
+            {"picture", picture}, {"earlier .baf", earlier}, {"other file", other}, {"new .baf", newBaf}};
+        const std::string source = (folder / "cot.bmp").string();
+        WriteBytes(source, picture);
+        switch (f.before) {
+            case Before::Nothing: break;
+            case Before::Baf: WriteBytes(source + ".baf", earlier); break;
+            case Before::ReadOnlyBaf:
+                WriteBytes(source + ".baf", earlier);
+                fs::permissions(source + ".baf", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+                break;
+            case Before::LinkToPicture: fs::create_symlink("cot.bmp", source + ".baf"); break;
+            case Before::HardLinkToPicture: fs::create_hard_link(source, source + ".baf"); break;
+            case Before::LinkToOther:
+                WriteBytes((folder / "other").string(), other);
+                fs::create_symlink("other", source + ".baf");
+                break;
+        }
+        ASSERT_FALSE(Open(source));
+        if (f.rewriteAfterOpen) WriteBytes(source, other);
+        fs::permissions(folder, f.readOnlyFolder ? fs::perms::all & ~(fs::perms::owner_write |
+                                                                          fs::perms::group_write |
+                                                                          fs::perms::others_write)
+                                                     : fs::perms::all);
+
+        QString shown;
+        {
+            const Constrained constrained(f.unprivileged, f.fileSizeLimit);
+            AnswerModal([&] { PressConvert(); }, [&](QWidget& dialog) {
+                if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+                    shown = box->text();
+                    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+                } else if (&dialog == &forms.fmColourError()) {
+                    shown = QStringLiteral("colour error");
+                    QTest::mouseClick(forms.fmColourError().btErrorOK, Qt::LeftButton);
+                }
+            });
+        }
+
+        EXPECT_EQ(shown, f.shown);
+        ExpectReadyForTheNextConversion();
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+        EXPECT_EQ(testing::DescribeFolder(folder, known, newBaf), f.after);
+    }
 }
 
 }  // namespace

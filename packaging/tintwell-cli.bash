@@ -1,0 +1,39 @@
+# Bash completion for tintwell-cli: its commands, each command's options, and
+# bitmaps (or .baf files for render) for the arguments.
+_tintwell_cli() {
+    local cur prev words cword
+    _init_completion || return
+
+    local command="" i
+    for ((i = 1; i < cword; i++)); do
+        case ${words[i]} in
+            convert | check | render)
+                command=${words[i]}
+                break
+                ;;
+        esac
+    done
+
+    case $prev in
+        --jobs | -j | --width | -w | --limit | -l) return ;;  # a number: nothing to offer
+    esac
+
+    local options
+    case $command in
+        "")
+            COMPREPLY=($(compgen -W 'convert check render --help --version' -- "$cur"))
+            return
+            ;;
+        convert) options='--jobs --quiet --help' ;;
+        check) options='--limit --help' ;;
+        render) options='--width --help' ;;
+    esac
+
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+    elif [[ $command == render ]]; then
+        _filedir
+    else
+        _filedir bmp
+    fi
+} && complete -F _tintwell_cli tintwell-cli

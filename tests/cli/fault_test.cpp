@@ -1,0 +1,216 @@
+// Every fault that could cost a user a file, through the real tintwell-cli:
+// for each, what it says, how it exits, and exactly what is left in the folder.
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/cli/cli_runner.h"
+#include "tests/support/bmp_builder.h"
+#include "tests/support/folder_contents.h"
+#include "tests/support/palette_colours.h"
+#include "tests/support/temp_dir.h"
+
+namespace tintwell {
+namespace {
+
+using testing::kOffPalette;
+using testing::kWhite;
+
+using testing::Bmp24;
+using testing::ChildSetup;
+using testing::CliResult;
+using testing::CliRun;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+// Large enough that a run can be caught partway: 4096 x 1024 white.
+constexpr int kLargeWidth = 4096;
+constexpr int kLargeHeight = 1024;
+
+Bytes LargePicture() {
+    testing::BmpFile white;
+    white.width = kLargeWidth;
+    white.height = kLargeHeight;
+    white.pixelData.assign(std::size_t{kLargeWidth} * kLargeHeight * 3, 0xFF);
+    return white.Bytes();
+}
+
+enum class Picture { Small, Large, OffPalette };
+
+// What stands under the .baf's name before the run.
+enum class Before { Nothing, Baf, ReadOnlyBaf, Folder, LinkToPicture, HardLinkToPicture, LinkToOther };
+
+enum class Action {
+    Run,
+    KillOnceWriting,
+    InterruptOnceWriting,
+    InterruptWhileAnotherFinishes,  // a second run on the same picture, stopped after the first completed
+    RewriteOnceWriting,             // the picture's bytes changed in place, its size kept
+    TruncateOnceWriting,
+};
+
+struct Fault {
+    const char* name;
+    Picture picture;
+    Before before;
+    Action action;
+    ChildSetup child;
+    bool readOnlyFolder;
+    int status;
+    std::string err;
+    std::vector<std::string> after;  // the folder, as DescribeFolder gives it
+};
+
+// Waits until the run `pid` is writing its .baf (its temporary file has
+// grown), then stops it, so that what comes next reaches it partway through.
+bool StopOnceWriting(const TempDir& dir, const std::string& baf, pid_t pid) {
+    const std::string written = dir.File(baf + ".unfinished-" + std::to_string(pid));
+    for (int attempt = 0; attempt < 2'000'000; ++attempt) {
+        std::error_code error;
+        if (fs::file_size(written, error) > 0 && !error) {
+            ::kill(pid, SIGSTOP);
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
+    const Bytes large = LargePicture();
+    const Bytes small = Bmp24(2, 2, {kWhite, kWhite, kWhite, kWhite});
+    const Bytes offPalette = Bmp24(2, 1, {kWhite, kOffPalette});
+    const Bytes earlier = {9, 9, 9};
+    const Bytes other = {'o', 't', 'h', 'e', 'r'};
+    const ChildSetup plain;
+    ChildSetup unprivileged;
+    unprivileged.unprivileged = true;
+    // Writes go in blocks of 1 MB: a limit between blocks cuts a write short;
+    // one on a block's end refuses the next write outright, with SIGXFSZ.
+    ChildSetup sizeLimit;
+    sizeLimit.fileSizeLimit = 1536 * 1024;
+    ChildSetup blockSizeLimit;
+    blockSizeLimit.fileSizeLimit = 1024 * 1024;
+
+    const Fault faults[] = {
+        {"an earlier .baf", Picture::Small, Before::Baf, Action::Run, plain, false, 0, "",
+         {"x.bmp: picture", "x.bmp.baf: new .baf"}},
+        {".baf a link to the picture", Picture::Small, Before::LinkToPicture, Action::Run, plain, false, 0, "",
+         {"x.bmp: picture", "x.bmp.baf: new .baf"}},
+        {".baf a hard link to the picture", Picture::Small, Before::HardLinkToPicture, Action::Run, plain, false, 0,
+         "", {"x.bmp: picture", "x.bmp.baf: new .baf"}},
+        {".baf a link to another file", Picture::Small, Before::LinkToOther, Action::Run, plain, false, 0, "",
+         {"other: other file", "x.bmp: picture", "x.bmp.baf: new .baf"}},
+        {"read-only .baf", Picture::Small, Before::ReadOnlyBaf, Action::Run, unprivileged, false, 1,
+         "x.bmp: x.bmp.baf: File access denied\n", {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
+        {"a folder in the way", Picture::Small, Before::Folder, Action::Run, plain, false, 1,
+         "x.bmp: x.bmp.baf: File access denied\n", {"x.bmp: picture", "x.bmp.baf/ (empty)"}},
+        {"read-only folder", Picture::Small, Before::Nothing, Action::Run, unprivileged, true, 1,
+         "x.bmp: x.bmp.baf: File access denied\n", {"x.bmp: picture"}},
+        // The .baf could be written in place, but not replaced safely.
+        {"read-only folder, writable .baf", Picture::Small, Before::Baf, Action::Run, unprivileged, true, 1,
+         "x.bmp: x.bmp.baf: File access denied\n", {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
+        {"disk full partway", Picture::Large, Before::Baf, Action::Run, sizeLimit, false, 1,
+         "x.bmp: x.bmp.baf: Disk full\n", {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
+        {"file-size limit reached", Picture::Large, Before::Baf, Action::Run, blockSizeLimit, false, 1,
+         "x.bmp: x.bmp.baf: Disk full\n", {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
+        {"killed", Picture::Large, Before::Baf, Action::KillOnceWriting, plain, false, 128 + SIGKILL, "",
+         {"x.bmp: picture", "x.bmp.baf: earlier .baf", "x.bmp.baf.unfinished-<pid>: the start of the new .baf"}},
+        {"Ctrl-C", Picture::Large, Before::Baf, Action::InterruptOnceWriting, plain, false, 128 + SIGINT,
+         "x.bmp: Interrupted\n", {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
+        {"two runs, the second interrupted", Picture::Large, Before::Baf, Action::InterruptWhileAnotherFinishes, plain,
+         false, 128 + SIGINT, "x.bmp: Interrupted\n", {"x.bmp: picture", "x.bmp.baf: new .baf"}},
+        {"picture rewritten", Picture::Large, Before::Baf, Action::RewriteOnceWriting, plain, false, 1,
+         "x.bmp: The file changed while it was being read\n", {"x.bmp: picture, rewritten", "x.bmp.baf: earlier .baf"}},
+        {"picture cut short", Picture::Large, Before::Baf, Action::TruncateOnceWriting, plain, false, 1,
+         "x.bmp: The file changed while it was being read\n", {"x.bmp: picture, cut short", "x.bmp.baf: earlier .baf"}},
+        {"colour error", Picture::OffPalette, Before::Baf, Action::Run, plain, false, 1,
+         "x.bmp: Invalid Babyz colour found at X 1, Y 0: A500A5\n", {"x.bmp: picture"}},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.name);
+        TempDir dir;
+        const Bytes& picture = f.picture == Picture::Large ? large : f.picture == Picture::Small ? small : offPalette;
+        const Bytes newBaf(f.picture == Picture::Large ? std::size_t{kLargeWidth} * kLargeHeight : 4, 66);
+        std::map<std::string, Bytes> known = {
+            {"picture", picture}, {"earlier .baf", earlier}, {"other file", other}, {"new .baf", newBaf}};
+        Bytes& rewritten = known["picture, rewritten"] = picture;
+        rewritten[54] ^= 0xFF;  // the first pixel stored: the bottom row, read last
+        const Bytes& cutShort = known["picture, cut short"] =
+            Bytes(picture.begin(), picture.begin() + static_cast<std::ptrdiff_t>(picture.size() / 2));
+
+        WriteBytes(dir.File("x.bmp"), picture);
+        // Long ago, so that a change during the run shows in its time.
+        fs::last_write_time(dir.File("x.bmp"), fs::file_time_type{});
+        switch (f.before) {
+            case Before::Nothing: break;
+            case Before::Baf: WriteBytes(dir.File("x.bmp.baf"), earlier); break;
+            case Before::ReadOnlyBaf:
+                WriteBytes(dir.File("x.bmp.baf"), earlier);
+                fs::permissions(dir.File("x.bmp.baf"), fs::perms::owner_read | fs::perms::group_read |
+                                                           fs::perms::others_read);
+                break;
+            case Before::Folder: fs::create_directory(dir.File("x.bmp.baf")); break;
+            case Before::LinkToPicture: fs::create_symlink("x.bmp", dir.File("x.bmp.baf")); break;
+            case Before::HardLinkToPicture: fs::create_hard_link(dir.File("x.bmp"), dir.File("x.bmp.baf")); break;
+            case Before::LinkToOther:
+                WriteBytes(dir.File("other"), other);
+                fs::create_symlink("other", dir.File("x.bmp.baf"));
+                break;
+        }
+        // Open to the unprivileged child: writable unless the fault is that it is not.
+        fs::permissions(dir.Path(), f.readOnlyFolder ? fs::perms::all & ~(fs::perms::owner_write |
+                                                                          fs::perms::group_write |
+                                                                          fs::perms::others_write)
+                                                     : fs::perms::all);
+        ChildSetup child = f.child;
+        child.folder = dir.Path().string();
+
+        CliRun run({"convert", "x.bmp"}, child);
+        bool caught = true;
+        switch (f.action) {
+            case Action::Run: break;
+            case Action::KillOnceWriting:
+                caught = StopOnceWriting(dir, "x.bmp.baf", run.Pid());
+                ::kill(run.Pid(), SIGKILL);
+                break;
+            case Action::InterruptOnceWriting:
+                caught = StopOnceWriting(dir, "x.bmp.baf", run.Pid());
+                ::kill(run.Pid(), SIGINT);
+                break;
+            case Action::InterruptWhileAnotherFinishes: {
+                caught = StopOnceWriting(dir, "x.bmp.baf", run.Pid());
+                const CliResult first = testing::RunCli({"convert", "x.bmp"}, child);
+                EXPECT_EQ(first.status, 0) << first.err;
+                ::kill(run.Pid(), SIGINT);
+                break;
+            }
+            case Action::RewriteOnceWriting:
+                caught = StopOnceWriting(dir, "x.bmp.baf", run.Pid());
+                WriteBytes(dir.File("x.bmp"), rewritten);
+                break;
+            case Action::TruncateOnceWriting:
+                caught = StopOnceWriting(dir, "x.bmp.baf", run.Pid());
+                fs::resize_file(dir.File("x.bmp"), cutShort.size());
+                break;
+        }
+        ::kill(run.Pid(), SIGCONT);
+        const CliResult result = run.Finish();
+
+        EXPECT_TRUE(caught) << "the run was never caught writing";
+        EXPECT_EQ(result.status, f.status);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, f.err);
+        fs::permissions(dir.Path(), fs::perms::owner_all, fs::perm_options::add);
+        EXPECT_EQ(testing::DescribeFolder(dir.Path(), known, newBaf), f.after);
+    }
+}
+
+}  // namespace
+}  // namespace tintwell

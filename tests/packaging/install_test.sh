@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# Installs Tintwell into a scratch root and checks what a desktop, man and bash
+# find there; then builds the .deb, unpacks it and runs tintwell-cli from it.
+# Exits 77, which ctest counts as skipped, when a tool it needs is missing.
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR APP_ID VERSION
+set -euo pipefail
+build=$1 source=$2 app_id=$3 version=$4
+
+missing=()
+for need in desktop-file-validate:desktop-file-utils appstreamcli:appstream man:man-db \
+            dpkg-shlibdeps:dpkg-dev file:file cpack:cmake; do
+  command -v "${need%%:*}" >/dev/null || missing+=("${need#*:}")
+done
+completion_library=/usr/share/bash-completion/bash_completion
+[[ -f $completion_library ]] || missing+=(bash-completion)
+if ((${#missing[@]})); then
+  echo "Skipped: ${missing[*]} missing (scripts/setup installs them)"
+  exit 77
+fi
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tintwell-install-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+root=$scratch/root
+cmake --install "$build" --prefix "$root/usr" >"$scratch/install.log"
+share=$root/usr/share
+desktop=$share/applications/$app_id.desktop
+metainfo=$share/metainfo/$app_id.metainfo.xml
+cli=$root/usr/bin/tintwell-cli
+sizes=(16 24 32 48 64 128 256)
+
+# Every file where a desktop, man, bash and a reader of the licence look.
+expected=(usr/bin/tintwell usr/bin/tintwell-cli "${desktop#$root/}" "${metainfo#$root/}"
+          usr/share/icons/hicolor/scalable/apps/$app_id.svg
+          usr/share/man/man1/tintwell.1 usr/share/man/man1/tintwell-cli.1
+          usr/share/bash-completion/completions/tintwell-cli usr/share/doc/tintwell/LICENSE)
+for size in "${sizes[@]}"; do expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png"); done
+for path in "${expected[@]}"; do
+  [[ -f $root/$path ]] || fail "not installed: $path"
+done
+for program in tintwell tintwell-cli; do
+  [[ -x $root/usr/bin/$program ]] || fail "not executable: usr/bin/$program"
+done
+# A theme picks an icon by its folder, so each must be drawn at that size.
+for size in "${sizes[@]}"; do
+  kind=$(file -b "$share/icons/hicolor/${size}x${size}/apps/$app_id.png" || true)
+  [[ $kind == "PNG image data, $size x $size,"* ]] || fail "the ${size}x$size icon is $kind"
+done
+kind=$(file -b "$share/icons/hicolor/scalable/apps/$app_id.svg" || true)
+[[ $kind == "SVG Scalable Vector Graphics image"* ]] || fail "the scalable icon is $kind"
+
+# The menu entry and the metainfo, as desktops and software centres read them.
+desktop-file-validate "$desktop" || fail "desktop-file-validate refuses the menu entry"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli refuses the metainfo"
+grep -qx "Icon=$app_id" "$desktop" || fail "the menu entry does not name the installed icon"
+# The window takes no file, so the entry claims none (no %f, %u).
+grep -qx "Exec=tintwell" "$desktop" || fail "the menu entry does not start plain tintwell"
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+  fail "the metainfo does not launch the menu entry"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+shots=$(sed -n 's:.*<image>\(.*\)</image>.*:\1:p' "$metainfo")
+[[ -n $shots ]] || fail "the metainfo shows no screenshot"
+for shot in $shots; do
+  [[ -f $source/docs/${shot##*/} ]] || fail "screenshot $shot is not a picture of docs/"
+done
+
+# Man pages render without a single warning from man or groff.
+for page in tintwell tintwell-cli; do
+  if ! LC_ALL=C MANWIDTH=80 man --warnings -l "$share/man/man1/$page.1" >"$scratch/$page.txt" 2>"$scratch/$page.err"; then
+    fail "man cannot render $page.1"
+  fi
+  [[ ! -s $scratch/$page.err ]] || fail "man warns about $page.1: $(cat "$scratch/$page.err")"
+done
+manual=$scratch/tintwell-cli.txt
+grep -q "^EXIT STATUS" "$manual" || fail "tintwell-cli.1 has no EXIT STATUS"
+grep -q "^EXAMPLES" "$manual" || fail "tintwell-cli.1 has no EXAMPLES"
+statuses=$(sed -n '/^EXIT STATUS/,/^[A-Z]/p' "$manual")
+help=$("$cli" --help)
+for status in 0 1 2; do
+  grep -qE "^ +$status +[A-Z]" <<<"$statuses" || fail "tintwell-cli.1 does not explain exit status $status"
+done
+grep -q "Exit status: 0 " <<<"$help" || fail "--help does not state the exit statuses"
+grep -q "man tintwell-cli" <<<"$help" || fail "--help does not point to the manual"
+
+# Bash completion, run as bash runs it at a Tab: the words so far in, the
+# offers out, sorted, in a folder holding bitmaps and other files.
+mkdir -p "$scratch/pictures/sub"
+touch "$scratch/pictures/"{a.bmp,B.BMP,notes.txt}
+offers() {
+  (cd "$scratch/pictures" && LC_ALL=C bash -c '
+    source "$1"; source "$2"; shift 2
+    COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+    _tintwell_cli tintwell-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    printf "%s\n" "${COMPREPLY[@]}" | sort | paste -sd " "
+  ' _ "$completion_library" "$share/bash-completion/completions/tintwell-cli" tintwell-cli "$@")
+}
+while IFS='|' read -r words want; do
+  read -ra typed <<<"$words"
+  [[ $words == *" " ]] && typed+=("")
+  got=$(offers "${typed[@]}")
+  [[ $got == "$want" ]] || fail "completing 'tintwell-cli $words' offers '$got', not '$want'"
+done <<'TABLE'
+c|check convert
+-|--help --version
+convert --j|--jobs
+convert --jobs |
+render -|--help --width
+render --width 4 |B.BMP a.bmp notes.txt sub
+check |B.BMP a.bmp sub
+convert -q a|a.bmp
+TABLE
+
+# What --help shows, the manual explains and completion offers: every command
+# and every option.
+commands=$(sed -n '/^Subcommands:/,/^$/s/^  \([a-z]\+\) .*/\1/p' <<<"$help")
+[[ -n $commands ]] || fail "no commands read from --help"
+for command in "" $commands; do
+  [[ -z $command ]] || grep -qE "^ +$command( |$)" "$manual" || fail "tintwell-cli.1 does not explain $command"
+  shown=$("$cli" $command --help | sed -n 's/^  \(-[^ ]*\).*/\1/p' | tr ',' ' ')
+  offered=" $(offers $command --) "
+  for option in $shown; do
+    # Whole options only: --help holds -h.
+    grep -qE -- "(^|[^-a-z])$option([^-a-z]|\$)" "$manual" || fail "tintwell-cli.1 does not explain $option of '$command'"
+    [[ $option != --* || $offered == *" $option "* ]] || fail "completion does not offer $option after '$command'"
+  done
+done
+
+# The .deb: what the install holds, Depends from the libraries plus Qt's
+# platform plugins, and a tintwell-cli that runs once unpacked.
+if cpack -G DEB -B "$scratch/package" --config "$build/CPackConfig.cmake" >"$scratch/cpack.log" 2>&1; then
+  deb=$scratch/package/tintwell_${version}_$(dpkg --print-architecture).deb
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for needed in libqt6widgets6 libstdc++6 qt6-qpa-plugins; do
+    [[ $depends == *"$needed"* ]] || fail "the package's Depends lacks $needed: $depends"
+  done
+  diff <(dpkg-deb -c "$deb" | awk '$6 !~ /\/$/ { sub(/^\.\//, "", $6); print $6 }' | sort) \
+       <(cd "$root" && find . -type f | sed 's:^\./::' | sort) || fail "the package holds other files than the install"
+  dpkg-deb -x "$deb" "$scratch/unpacked"
+  version_line=$("$scratch/unpacked/usr/bin/tintwell-cli" --version) || true
+  [[ $version_line == "tintwell-cli $version" ]] || fail "the unpacked tintwell-cli says '$version_line'"
+else
+  cat "$scratch/cpack.log"
+  fail "cpack could not build the .deb"
+fi
+
+((failures == 0))
