@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/input_file.h"
 #include "files/io_error.h"
 #include "tests/bitmap/decode_all_ways.h"
 #include "tests/support/fifo.h"
@@ -479,6 +480,27 @@ TEST(StreamedBitmap, StreamsAHugeLegalRlePictureInLittleMemory) {
     EXPECT_EQ(streamed.Pixel(1, 16383), kRed);
     EXPECT_EQ(streamed.Pixel(2, 16383), kBlue);
     EXPECT_LE(streamed.BytesHeld(), std::size_t{2} << 20);
+}
+
+// Rows of an RLE file are decoded after it was checked; one rewritten since
+// with a stream that no longer reads is a changed file, not a broken one. The
+// stream is longer than what is kept of it, so that decoding reads it again.
+TEST(StreamedBitmap, TellsAnRleFileRewrittenSinceItWasOpenedAsChanged) {
+    Bytes stream;
+    for (int row = 0; row < 600; ++row) {
+        stream.insert(stream.end(), {0x00, 0xFF});  // an absolute run of 255, then a pad byte
+        for (int x = 0; x < 256; ++x) stream.push_back(static_cast<std::uint8_t>(x % 2));
+        stream.insert(stream.end(), {0x00, 0x00});
+    }
+    stream.insert(stream.end(), {0x00, 0x01});
+    const BmpFile file = Rle(8, 255, 600, {kRed, kGreen}, stream);
+    testing::TempDir dir;
+    const std::string path = dir.File("rle.bmp");
+    testing::WriteBytes(path, file.Bytes());
+    StreamedBitmap streamed(path);
+    testing::WriteBytes(path, Edited(file, [](BmpFile& f) { f.pixelData[2] = 7; }));  // an index past the table
+    std::vector<Colour> row(255);
+    EXPECT_THROW(streamed.ReadRow(0, row), FileChangedError);
 }
 
 TEST(StreamedBitmap, RefusesRowsOutsideThePicture) {
