@@ -43,7 +43,59 @@ std::vector<std::uint8_t> Headers(int width, int height, const ColourTable& colo
     return out;
 }
 
+constexpr std::uint32_t kColourPixelOffset = kFileHeaderSize + kInfoHeaderSize;
+
+std::uint64_t ColourRowStride(std::int64_t width) {
+    return (static_cast<std::uint64_t>(width) * 3 + 3) & ~std::uint64_t{3};
+}
+
+std::vector<std::uint8_t> ColourHeaders(int width, int height) {
+    const auto imageSize = static_cast<std::uint32_t>(ColourRowStride(width) * static_cast<std::uint64_t>(height));
+    std::vector<std::uint8_t> out{'B', 'M'};
+    PutLittle32(out, kColourPixelOffset + imageSize);
+    PutLittle32(out, 0);
+    PutLittle32(out, kColourPixelOffset);
+    PutLittle32(out, kInfoHeaderSize);
+    PutLittle32(out, static_cast<std::uint32_t>(width));
+    PutLittle32(out, static_cast<std::uint32_t>(height));  // bottom-up rows
+    PutLittle16(out, 1);
+    PutLittle16(out, 24);
+    PutLittle32(out, 0);  // BI_RGB
+    PutLittle32(out, imageSize);
+    PutLittle32(out, 2835);
+    PutLittle32(out, 2835);
+    PutLittle32(out, 0);  // no colour table
+    PutLittle32(out, 0);
+    return out;
+}
+
 }  // namespace
+
+bool FitsColourBitmap(std::int64_t width, std::int64_t height) {
+    constexpr std::int64_t kMaxInt32 = 0x7FFFFFFF;
+    if (width < 1 || height < 1 || width > kMaxInt32 || height > kMaxInt32) return false;
+    return ColourRowStride(width) * static_cast<std::uint64_t>(height) <= 0xFFFFFFFFu - kColourPixelOffset;
+}
+
+void WriteColourBitmap(const std::string& path, int width, int height, const ColourRowSource& rows) {
+    if (!FitsColourBitmap(width, height))
+        throw std::invalid_argument("A bitmap cannot be " + std::to_string(width) + " by " + std::to_string(height) +
+                                    " pixels");
+    PendingOutput output(path);
+    output.Append(ColourHeaders(width, height));
+    std::vector<Colour> colours(static_cast<std::size_t>(width));
+    std::vector<std::uint8_t> row(ColourRowStride(width), 0);  // the padding stays 0
+    for (int y = height - 1; y >= 0; --y) {
+        rows(y, colours);
+        for (std::size_t x = 0; x < colours.size(); ++x) {
+            row[3 * x] = colours[x].Blue();
+            row[3 * x + 1] = colours[x].Green();
+            row[3 * x + 2] = colours[x].Red();
+        }
+        output.Append(row);
+    }
+    output.Commit();
+}
 
 bool FitsIndexedBitmap(std::int64_t width, std::int64_t height) {
     constexpr std::int64_t kMaxInt32 = 0x7FFFFFFF;

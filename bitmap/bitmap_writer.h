@@ -29,4 +29,13 @@ bool FitsIndexedBitmap(std::int64_t width, std::int64_t height);
 void WriteIndexedBitmap(const std::string& path, int width, int height, const ColourTable& colours,
                         const IndexedRowSource& rows);
 
+// Fills row y (0 is the top row) of a 24-bit picture with its colours.
+using ColourRowSource = std::function<void(int y, std::span<Colour> row)>;
+
+bool FitsColourBitmap(std::int64_t width, std::int64_t height);
+
+// Writes a 24-bit bitmap the same way: rows asked for from the bottom up, and
+// the file reaching `path` only once complete.
+void WriteColourBitmap(const std::string& path, int width, int height, const ColourRowSource& rows);
+
 }  // namespace tintwell

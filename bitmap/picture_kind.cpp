@@ -23,6 +23,7 @@ PictureKind PictureKindOf(const std::string& path) {
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (extension == "bmp") return PictureKind::Bitmap;
+    if (extension == "png") return PictureKind::Png;
     if (extension == "ico") return PictureKind::Icon;
     if (extension == "wmf" || extension == "emf") return PictureKind::Metafile;
     return PictureKind::Unknown;

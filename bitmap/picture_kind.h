@@ -8,6 +8,7 @@ namespace tintwell {
 // tells it: the extension decides, without regard to letter case.
 enum class PictureKind {
     Bitmap,    // .bmp: read and converted
+    Png,       // .png: read and converted by the command line only
     Icon,      // .ico: the window shows it, but it holds no bitmap to convert
     Metafile,  // .wmf, .emf: not read at all
     Unknown,

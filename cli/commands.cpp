@@ -10,7 +10,10 @@
 
 #include "bitmap/bitmap_writer.h"
 #include "cli/batch.h"
+#include "cli/causes.h"
+#include "cli/colour_map.h"
 #include "cli/colour_text.h"
+#include "cli/fix.h"
 #include "cli/interrupt.h"
 #include "cli/path_text.h"
 #include "cli/picture_source.h"
@@ -136,7 +139,7 @@ OffPaletteSurvey SurveyOffPalette(Picture& picture, std::size_t limit) {
     return survey;
 }
 
-void CheckOne(const std::string& rawPath, std::size_t limit, Report& report) {
+void CheckOne(const std::string& rawPath, std::size_t limit, bool withMap, Report& report) {
     auto picture = OpenStreamedPicture(rawPath);
     const OffPaletteSurvey survey = SurveyOffPalette(*picture, limit);
     const std::string path = ShownPath(rawPath);
@@ -155,6 +158,11 @@ void CheckOne(const std::string& rawPath, std::size_t limit, Report& report) {
     if (survey.moreColours > 0)
         report.Out(path + ": " + std::to_string(survey.moreColours) + " more colours, " +
                    std::to_string(survey.morePixels) + " pixels");
+    for (const auto& cause : LikelyCauses(*picture)) report.Out(path + ": " + cause);
+    if (withMap) {
+        WriteColourMap(*picture, MapPathFor(rawPath));
+        report.Out(path + ": map " + ShownPath(MapPathFor(rawPath)));
+    }
 }
 
 // A .baf read a band of rows at a time, from whichever end it is asked for.
@@ -210,9 +218,16 @@ int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet)
     return ok ? 0 : 1;
 }
 
-int CheckPictures(const std::vector<std::string>& paths, std::size_t limit) {
+int CheckPictures(const std::vector<std::string>& paths, std::size_t limit, bool withMaps) {
     const bool ok = RunBatch(paths.size(), OneGroupEach(paths.size()), BatchOptions{}, [&](std::size_t i) {
-        return Guarded(paths[i], [&](Report& report) { CheckOne(paths[i], limit, report); });
+        return Guarded(paths[i], [&](Report& report) { CheckOne(paths[i], limit, withMaps, report); });
+    });
+    return ok ? 0 : 1;
+}
+
+int FixPicture(const std::string& path, const std::string& outPath, double maxDistance) {
+    const bool ok = RunBatch(1, OneGroupEach(1), BatchOptions{}, [&](std::size_t) {
+        return Guarded(path, [&](Report& report) { FixOne(path, outPath, maxDistance, report); });
     });
     return ok ? 0 : 1;
 }

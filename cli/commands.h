@@ -15,8 +15,15 @@ namespace tintwell::cli {
 int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet);
 
 // Lists the colours of each picture that are not in the palette, the first
-// `limit` by first pixel, then how many more there are; writes nothing.
-int CheckPictures(const std::vector<std::string>& paths, std::size_t limit);
+// `limit` by first pixel, then how many more there are; writes nothing unless
+// withMaps, and then only the map of each picture with wrong colours (see
+// cli/colour_map.h).
+int CheckPictures(const std::vector<std::string>& paths, std::size_t limit, bool withMaps);
+
+// Writes a copy of the picture in which every colour outside the palette is
+// replaced by its nearest palette colour, unless one is farther than
+// maxDistance (see cli/fix.h).
+int FixPicture(const std::string& path, const std::string& outPath, double maxDistance);
 
 // Turns a .baf back into an 8-bit bitmap `width` pixels wide.
 int RenderBaf(int width, const std::string& bafPath, const std::string& outPath);

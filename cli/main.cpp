@@ -1,5 +1,5 @@
 // tintwell-cli: converts whole folders of bitmaps, lists every wrong colour at
-// once, and renders a .baf back into a picture.
+// once, repairs near misses, and renders a .baf back into a picture.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
+#include "cli/fix.h"
 #include "cli/interrupt.h"
 #include "cli/path_text.h"
 #include "files/system.h"
@@ -51,7 +52,9 @@ std::string DashedName(const CLI::App& app, int argc, char** argv) {
 int main(int argc, char** argv) {
     using namespace tintwell::cli;
 
-    CLI::App app{"Converts Windows bitmaps (.bmp) into Babyz .baf files, one palette slot per pixel.",
+    CLI::App app{"Converts Windows bitmaps (.bmp) and PNG pictures (.png) into Babyz .baf files, one palette slot "
+                 "per pixel.\nPNG: 16-bit channels are rounded to 8 bits; alpha, transparency, gamma, significant "
+                 "bits and colour profiles are ignored.",
                  "tintwell-cli"};
     app.set_version_flag("--version", std::string("tintwell-cli ") + TINTWELL_VERSION);
     app.require_subcommand(1);
@@ -69,7 +72,7 @@ int main(int argc, char** argv) {
     convert->add_option("--jobs,-j", jobs, "Pictures converted at a time (default: the number of cores)")
         ->check(CLI::Range(1, 1024));
     convert->add_flag("--quiet,-q", quiet, "Print nothing but errors");
-    convert->add_option("PICTURE", pictures, "Bitmaps to convert")->required();
+    convert->add_option("PICTURE", pictures, "Pictures to convert (.bmp, .png)")->required();
 
     std::vector<std::string> checked;
     std::size_t limit = 100;
@@ -77,7 +80,23 @@ int main(int argc, char** argv) {
         "check", "List the colours of each picture that are not in the palette, with their nearest palette colours");
     check->add_option("--limit,-l", limit, "Colours listed at most per picture; the rest are summed up in one line")
         ->check(CLI::Range(0, 1 << 24));
-    check->add_option("PICTURE", checked, "Bitmaps to check")->required();
+    bool withMaps = false;
+    check->add_flag("--map", withMaps,
+                    "Beside each picture with wrong colours, write PICTURE.map.bmp: its wrong pixels magenta, the "
+                    "rest grey");
+    check->add_option("PICTURE", checked, "Pictures to check (.bmp, .png)")->required();
+
+    std::string fixed;
+    std::string fixedOut;
+    double maxDistance = kDefaultMaxDistance;
+    auto* fix = app.add_subcommand(
+        "fix", "Write a copy of the picture in which each colour outside the palette is its nearest palette colour");
+    fix->add_option("--max-distance,-d", maxDistance,
+                    "Replace no colour farther than this from every palette colour, in red, green and blue "
+                    "(default 24)")
+        ->check(CLI::NonNegativeNumber);
+    fix->add_option("PICTURE", fixed, "The picture to repair (.bmp, .png)")->required();
+    fix->add_option("OUT", fixedOut, "The 8-bit bitmap to write (default: PICTURE followed by .fixed.bmp)");
 
     int width = 0;
     std::string baf;
@@ -108,7 +127,9 @@ int main(int argc, char** argv) {
     if (convert->parsed())
         status = ConvertPictures(pictures, jobs, quiet);
     else if (check->parsed())
-        status = CheckPictures(checked, limit);
+        status = CheckPictures(checked, limit, withMaps);
+    else if (fix->parsed())
+        status = FixPicture(fixed, fixedOut.empty() ? FixedPathFor(fixed) : fixedOut, maxDistance);
     else if (render->parsed())
         status = RenderBaf(width, baf, out.empty() ? baf + ".bmp" : out);
     if (WasInterrupted()) DieOfInterrupt();

@@ -1,5 +1,5 @@
 # Bash completion for tintwell-cli: its commands, each command's options, and
-# bitmaps (or .baf files for render) for the arguments.
+# pictures (or .baf files for render) for the arguments.
 _tintwell_cli() {
     local cur prev words cword
     _init_completion || return
@@ -7,7 +7,7 @@ _tintwell_cli() {
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            convert | check | render)
+            convert | check | fix | render)
                 command=${words[i]}
                 break
                 ;;
@@ -15,17 +15,18 @@ _tintwell_cli() {
     done
 
     case $prev in
-        --jobs | -j | --width | -w | --limit | -l) return ;;  # a number: nothing to offer
+        --jobs | -j | --width | -w | --max-distance | -d | --limit | -l) return ;;  # a number: nothing to offer
     esac
 
     local options
     case $command in
         "")
-            COMPREPLY=($(compgen -W 'convert check render --help --version' -- "$cur"))
+            COMPREPLY=($(compgen -W 'convert check fix render --help --version' -- "$cur"))
             return
             ;;
         convert) options='--jobs --quiet --help' ;;
-        check) options='--limit --help' ;;
+        check) options='--limit --map --help' ;;
+        fix) options='--max-distance --help' ;;
         render) options='--width --help' ;;
     esac
 
@@ -34,6 +35,6 @@ _tintwell_cli() {
     elif [[ $command == render ]]; then
         _filedir
     else
-        _filedir bmp
+        _filedir '@(bmp|png)'
     fi
 } && complete -F _tintwell_cli tintwell-cli

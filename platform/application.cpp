@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "files/system.h"
+#include "platform/form_font.h"
 #include "platform/form_style.h"
 #include "platform/message_dialog.h"
 
@@ -17,6 +18,7 @@ constexpr const char* kUnknownErrorText = "An unexpected error stopped the comma
 }  // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    SubstituteFormFont();
     setStyle(new FormStyle);
     // A .baf too large for the file-size limit is an error report like a full
     // disk, not the end of the program.

@@ -26,7 +26,11 @@ void FormStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
     const QRect frame = box->rect.adjusted(0, metrics.height() / 2, 0, 0);
     qDrawShadeRect(painter, frame, box->palette, true, 1, 0);
 
-    const int textWidth = metrics.size(Qt::TextShowMnemonic, box->text).width();
+    // How far the caption advances as shown, its access-key marks left out:
+    // the frame is erased no further than that, so a tight box keeps some.
+    QString shown = box->text;
+    shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
+    const int textWidth = metrics.horizontalAdvance(shown);
     const int left = std::clamp(box->rect.width() - textWidth - kCaptionPadding, 0, kCaptionIndent);
     const QRect caption(box->rect.left() + left, box->rect.top(), textWidth, metrics.height());
     painter->fillRect(caption.adjusted(-kCaptionPadding, 0, kCaptionPadding, 0) & box->rect, box->palette.window());

@@ -27,7 +27,6 @@ public:
     void ReadRow(int y, std::span<Colour> row) override;
     Colour Pixel(int x, int y) override;
 
-    bool IsBitmap() const { return isBitmap_; }
     // What the image box draws; a null image while nothing is held.
     const QImage& Image() const { return image_; }
 

@@ -1,13 +1,32 @@
 #include "platform/image_box.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 
 namespace tintwell {
 
-ImageBox::ImageBox(QWidget* parent) : QWidget(parent) {}
+namespace {
 
-void ImageBox::SetPicture(HeldPicture picture) {
+// To a screen reader the box is a picture, not an empty pane.
+QAccessibleInterface* AccessibleImageBox(const QString& className, QObject* object) {
+    if (className != QLatin1String(ImageBox::staticMetaObject.className()) || !object->isWidgetType()) return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+}
+
+}  // namespace
+
+ImageBox::ImageBox(QWidget* parent) : QWidget(parent) {
+    static const bool factoryInstalled = (QAccessible::installFactory(AccessibleImageBox), true);
+    (void)factoryInstalled;
+    setAccessibleName(QStringLiteral("No picture"));
+}
+
+void ImageBox::SetPicture(HeldPicture picture, const QString& name) {
     picture_ = std::move(picture);
+    setAccessibleName(name);
+    setAccessibleDescription(
+        QStringLiteral("%1 \u00D7 %2 pixels").arg(picture_.Width()).arg(picture_.Height()));
     update();
 }
 

@@ -15,8 +15,9 @@ public:
 
     HeldPicture& Picture() { return picture_; }
     const HeldPicture& Picture() const { return picture_; }
-    // Replaces the picture held before and repaints.
-    void SetPicture(HeldPicture picture);
+    // Replaces the picture held before and repaints. `name`, the file's
+    // name, is what a screen reader calls the picture, with its size.
+    void SetPicture(HeldPicture picture, const QString& name = QString());
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QLineEdit>
 
 namespace tintwell {
@@ -19,7 +21,9 @@ bool OpenDialog::Execute() {
     if (nameFilter_.isEmpty() && !nameFilters().isEmpty()) nameFilter_ = nameFilters().first();
     ShowHeldChoice();
     const QString folder = directory().absolutePath();
-    if (exec() != QDialog::Accepted) {
+    const int result = exec();
+    HideNamePopup();
+    if (result != QDialog::Accepted) {
         // Where the user went before cancelling is forgotten too.
         setDirectory(folder);
         ShowHeldChoice();
@@ -28,6 +32,13 @@ bool OpenDialog::Execute() {
     fileName_ = selectedFiles().value(0);
     nameFilter_ = selectedNameFilter();
     return true;
+}
+
+void OpenDialog::HideNamePopup() {
+    // The names matching what was typed pop up in a window of their own,
+    // which Qt leaves on screen when Enter accepts the dialog under it.
+    if (auto* nameField = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); nameField && nameField->completer())
+        nameField->completer()->popup()->hide();
 }
 
 void OpenDialog::ShowHeldChoice() {

@@ -26,6 +26,7 @@ private:
     // Puts the held name and filter back into Qt's dialog, which keeps
     // whatever the user typed or chose last.
     void ShowHeldChoice();
+    void HideNamePopup();
 
     QString fileName_;
     QString nameFilter_;

@@ -47,6 +47,7 @@ HeldPicture LoadPicture(const QString& path) {
     const PictureKind kind = PictureKindOf(localPath);
     if (kind == PictureKind::Bitmap) return HeldPicture::FromBitmap(ReadBitmapFile(localPath));
     if (kind == PictureKind::Icon) return LoadIcon(localPath);
+    // PNG is the command line's alone: here it is an unknown extension.
     RefuseUnconvertible(localPath, kind);
 }
 

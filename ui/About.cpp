@@ -1,14 +1,26 @@
 #include "ui/About.h"
 
+#include "platform/own_title_bar.h"
+#include "ui_About.h"
+
 namespace tintwell {
 
 TAboutBox::TAboutBox() {
-    setupUi(this);
+    // The generated part builds the controls and binds the handlers; the
+    // form keeps only its parts.
+    Ui::TAboutBox form;
+    form.setupUi(this);
+    Panel1 = form.Panel1;
+    ProgramIcon = form.ProgramIcon;
+    ProductName = form.ProductName;
+    Version = form.Version;
+    Copyright = form.Copyright;
+    Comments = form.Comments;
+    OKButton = form.OKButton;
     // The caption in About.ui is for the designer; the version comes from the build.
     Version->setText(QStringLiteral("Version : " TINTWELL_VERSION));
-    // A fixed dialog with a system menu and a close box, nothing more.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    // A fixed dialog with a close box, nothing more.
+    OwnTitleBar::Give(*this, OwnTitleBar::Buttons::Close);
 }
 
 void TAboutBox::OKButtonClick() { hide(); }

@@ -1,15 +1,24 @@
 #include "ui/ColourError.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 
+#include "platform/own_title_bar.h"
 #include "platform/window_position.h"
+#include "ui_ColourError.h"
 
 namespace tintwell {
 
 TfmColourError::TfmColourError() {
-    setupUi(this);
+    Ui::TfmColourError form;
+    form.setupUi(this);
+    btErrorOK = form.btErrorOK;
+    lblErrorMessage = form.lblErrorMessage;
+    lblErrorXPos = form.lblErrorXPos;
+    lblErrorYPos = form.lblErrorYPos;
+    pnlSampleColour = form.pnlSampleColour;
     // A title bar to move it by, and no close box or system menu.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    OwnTitleBar::Give(*this, OwnTitleBar::Buttons::None);
     // Centred at its first showing only: later ones keep the place the user
     // left it at.
     CentreAtNextShowing(*this);
@@ -22,6 +31,11 @@ void TfmColourError::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TfmColourError::closeEvent(QCloseEvent* event) {
+    // The window manager's Alt+F4 or window menu: only OK closes it.
+    event->ignore();
 }
 
 void TfmColourError::btErrorOKClick() {

@@ -7,6 +7,7 @@
 
 #include "conversion/conversion_run.h"
 #include "platform/application.h"
+#include "platform/long_run.h"
 #include "platform/message_dialog.h"
 #include "platform/picture_loader.h"
 #include "platform/qt_colour.h"
@@ -14,6 +15,7 @@
 #include "ui/About.h"
 #include "ui/ColourError.h"
 #include "ui/program_forms.h"
+#include "ui_Main.h"
 
 namespace tintwell {
 
@@ -34,7 +36,28 @@ private:
 }  // namespace
 
 TfmMain::TfmMain(ProgramForms& forms) : forms_(forms) {
-    setupUi(this);
+    Ui::TfmMain form;
+    form.setupUi(this);
+    MainMenu1 = form.MainMenu1;
+    File1 = form.File1;
+    Open1 = form.Open1;
+    Exit1 = form.Exit1;
+    btConvert = form.btConvert;
+    gbStats = form.gbStats;
+    Label1 = form.Label1;
+    Label2 = form.Label2;
+    lblWidth = form.lblWidth;
+    lblHeight = form.lblHeight;
+    gbImage = form.gbImage;
+    imgInput = form.imgInput;
+    Help1 = form.Help1;
+    About1 = form.About1;
+    gbConvProgress = form.gbConvProgress;
+    ProgressBar = form.ProgressBar;
+    // The controls were placed in a client area of this size; the menu bar
+    // above it is as tall as its font makes it.
+    const QSize clientArea(241, 273);
+    resize(clientArea.width(), clientArea.height() + MainMenu1->sizeHint().height());
     // A file dialog is a window of its own, which a Designer form cannot hold
     // as a part; it is made here with the settings the form would carry.
     OpenDialog1 = new OpenDialog(this);
@@ -57,7 +80,7 @@ void TfmMain::Open1Click() {
         loadedFileName = OpenDialog1->FileName();
         // Into a picture of its own first: a file that fails to load leaves
         // the one held before as it was.
-        imgInput->SetPicture(LoadPicture(loadedFileName));
+        imgInput->SetPicture(LoadPicture(loadedFileName), QFileInfo(loadedFileName).fileName());
         lastRow = imgInput->Picture().Height() - 1;
         lastColumn = imgInput->Picture().Width() - 1;
         lblHeight->setText(QString::number(lastRow + 1));
@@ -102,10 +125,13 @@ void TfmMain::Convert() {
         // An error leaves through here to the standard error report, with
         // the button back on; the run itself has set the bar to 0.
         const EnableOnExit enableConvert(*btConvert);
-        outcome = RunConversion(picture, sourcePath, lastRow, lastColumn, [this](int position) {
+        LongRun run;
+        outcome = RunConversion(picture, sourcePath, lastRow, lastColumn, [this, &run](int position) {
+            // Every row reports, but the bar has only 101 places, and each
+            // paint is a round trip to the display.
+            if (position == ProgressBar->value()) return;
             ProgressBar->setValue(position);
-            // The run keeps the event loop waiting: paint now or not at all.
-            ProgressBar->repaint();
+            run.KeepPainted();
         });
     }
     if (outcome.kind == ConversionOutcome::Kind::InvalidColour) {
@@ -113,6 +139,8 @@ void TfmMain::Convert() {
         colourError.lblErrorXPos->setText(QStringLiteral("X Position : %1").arg(outcome.x));
         colourError.lblErrorYPos->setText(QStringLiteral("Y Position : %1").arg(outcome.y));
         SetBackgroundColour(*colourError.pnlSampleColour, outcome.colour);
+        // The caption stays; a screen reader hears the colour itself.
+        colourError.pnlSampleColour->setAccessibleDescription(RrggbbText(outcome.colour));
         colourError.exec();
     }
 }

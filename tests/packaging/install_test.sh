@@ -90,7 +90,7 @@ grep -q "man tintwell-cli" <<<"$help" || fail "--help does not point to the manu
 # Bash completion, run as bash runs it at a Tab: the words so far in, the
 # offers out, sorted, in a folder holding bitmaps and other files.
 mkdir -p "$scratch/pictures/sub"
-touch "$scratch/pictures/"{a.bmp,B.BMP,notes.txt}
+touch "$scratch/pictures/"{a.bmp,B.BMP,c.png,notes.txt}
 offers() {
   (cd "$scratch/pictures" && LC_ALL=C bash -c '
     source "$1"; source "$2"; shift 2
@@ -110,8 +110,11 @@ c|check convert
 convert --j|--jobs
 convert --jobs |
 render -|--help --width
-render --width 4 |B.BMP a.bmp notes.txt sub
-check |B.BMP a.bmp sub
+render --width 4 |B.BMP a.bmp c.png notes.txt sub
+check |B.BMP a.bmp c.png sub
+check -|--help --map
+fix --max-distance |
+fix |B.BMP a.bmp c.png sub
 convert -q a|a.bmp
 TABLE
 

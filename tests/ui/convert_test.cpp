@@ -1,7 +1,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QAccessible>
+#include <QCloseEvent>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <filesystem>
 #include <map>
@@ -77,6 +81,65 @@ TEST_F(ConvertTest, WritesTheBafOfTheOpenedBitmapShowingProgressAndEndsReadyForT
     EXPECT_NE(std::find(painted.values.begin(), painted.values.end(), 100), painted.values.end());
 }
 
+TEST_F(ConvertTest, TheBarIsPaintedOnlyWhenItsPositionChanges) {
+    // 1000 rows: every row reports, but there are 101 places to show.
+    const std::string source = dir.File("tall.bmp");
+    WriteBytes(source, Bmp24(1, 1000, std::vector<Colour>(1000, kWhite)));
+    ASSERT_FALSE(Open(source));
+    PaintedValues painted(*main.ProgressBar);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(main.ProgressBar);
+    EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral("Conversion Progress"));
+
+    PressConvert();
+    ASSERT_FALSE(painted.values.empty());
+    EXPECT_EQ(std::adjacent_find(painted.values.begin(), painted.values.end()), painted.values.end())
+        << "painted twice at the same place";
+    ExpectReadyForTheNextConversion();
+}
+
+// A click where the user would make it: queued, as the display queues it,
+// for whoever takes events next.
+void PostClick(QWidget& widget, QPoint at) {
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QCoreApplication::postEvent(&widget, new QMouseEvent(type, at, widget.mapToGlobal(at), Qt::LeftButton,
+                                                             held, Qt::NoModifier));
+    }
+}
+
+void PostKey(QWidget& widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QCoreApplication::postEvent(&widget, new QKeyEvent(type, key, modifiers));
+}
+
+TEST_F(ConvertTest, InputMadeDuringARunIsDroppedNeitherActedOnThenNorAfterwards) {
+    const std::string source = dir.File("tall.bmp");
+    WriteBytes(source, Bmp24(1, 200, std::vector<Colour>(200, kWhite)));
+    ASSERT_FALSE(Open(source));
+    int finished = 0;
+    bool clicked = false;
+    QObject::connect(main.ProgressBar, &QProgressBar::valueChanged, [&](int position) {
+        if (position == 100) ++finished;
+        if (position != 50 || clicked) return;
+        clicked = true;
+        // Convert again (three times), the Help menu, its access key, and
+        // the window's close box.
+        for (int click = 0; click < 3; ++click) PostClick(*main.btConvert, QPoint(10, 10));
+        PostClick(*main.MainMenu1, main.MainMenu1->actionGeometry(main.Help1->menuAction()).center());
+        PostKey(main, Qt::Key_H, Qt::AltModifier);
+        QCoreApplication::postEvent(main.windowHandle(), new QCloseEvent);
+    });
+
+    PressConvert();
+    // Whatever was kept back would be delivered now.
+    QTest::qWait(50);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(main.isVisible());
+    ExpectReadyForTheNextConversion();
+}
+
 TEST_F(ConvertTest, AColourErrorFillsTheDialogWithTheFirstBadPixelAndLeavesNoFile) {
     std::vector<Colour> pixels(8 * 4, kWhite);
     pixels[2 * 8 + 5] = kOffPalette;
@@ -88,18 +151,23 @@ TEST_F(ConvertTest, AColourErrorFillsTheDialogWithTheFirstBadPixelAndLeavesNoFil
     TfmColourError& colourError = forms.fmColourError();
     QString x, y;
     QRgb sample = 0;
+    QString spoken;
     const bool shown = AnswerModal([&] { PressConvert(); }, [&](QWidget& dialog) {
         ASSERT_EQ(&dialog, &colourError);
         x = colourError.lblErrorXPos->text();
         y = colourError.lblErrorYPos->text();
         // Inside the bevel, away from the caption.
         sample = testing::ShownColour(*colourError.pnlSampleColour, QPoint(3, 3));
+        QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(colourError.pnlSampleColour);
+        spoken = panel->text(QAccessible::Name) + u' ' + panel->text(QAccessible::Description);
         QTest::mouseClick(colourError.btErrorOK, Qt::LeftButton);
     });
     ASSERT_TRUE(shown);
     EXPECT_EQ(x, QStringLiteral("X Position : 5"));
     EXPECT_EQ(y, QStringLiteral("Y Position : 2"));
     EXPECT_EQ(ColourFromRgb(sample), kOffPalette);
+    EXPECT_EQ(spoken, QStringLiteral("Sample Colour A500A5"));
+    EXPECT_EQ(colourError.pnlSampleColour->text(), QStringLiteral("Sample Colour"));
     EXPECT_FALSE(colourError.isVisible());
     EXPECT_EQ(dir.Listing(), (std::vector<std::string>{"cot.bmp"}));
     ExpectReadyForTheNextConversion();

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include "platform/own_title_bar.h"
 #include "tests/support/qt_helpers.h"
 #include "ui/About.h"
 #include "ui/ColourError.h"
@@ -13,6 +17,28 @@ using testing::AnswerModal;
 using testing::IsCentredOnScreen;
 using testing::PressKey;
 
+// Drags a dialog by its title bar, as far as `by`.
+void DragByTitleBar(QWidget& dialog, QPoint by) {
+    auto* bar = dialog.findChild<OwnTitleBar*>();
+    ASSERT_NE(bar, nullptr);
+    const QPoint from(20, 5);
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, from + by, bar->mapToGlobal(from + by), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, from + by);
+}
+
+// Window managers put buttons on every title bar they draw: the dialogs draw
+// their own.
+void ExpectOwnTitleBar(QWidget& dialog, bool closeButton) {
+    EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
+    auto* bar = dialog.findChild<OwnTitleBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->CloseButton() != nullptr, closeButton);
+    EXPECT_EQ(bar->findChildren<QToolButton*>().size(), closeButton ? 1 : 0) << "a button of some other kind";
+}
+
 class DialogsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -23,15 +49,16 @@ protected:
     ProgramForms forms;
 };
 
-TEST_F(DialogsTest, AboutIsCentredAtEveryShowingAndEnterOrTheCloseBoxCloseIt) {
+TEST_F(DialogsTest, AboutIsCentredAtEveryShowingAndEnterOrItsCloseButtonCloseIt) {
     TAboutBox& about = forms.AboutBox();
     const auto showAbout = [&] { forms.fmMain().About1->trigger(); };
 
     ASSERT_TRUE(AnswerModal(showAbout, [&](QWidget& dialog) {
         ASSERT_EQ(&dialog, &about);
         EXPECT_TRUE(IsCentredOnScreen(about));
-        EXPECT_TRUE(about.windowFlags() & Qt::WindowCloseButtonHint);
-        about.move(10, 20);
+        ExpectOwnTitleBar(about, true);
+        DragByTitleBar(about, {-100, -50});
+        EXPECT_FALSE(IsCentredOnScreen(about));
         PressKey(about, Qt::Key_Return);
         EXPECT_FALSE(about.isVisible());
     }));
@@ -39,17 +66,16 @@ TEST_F(DialogsTest, AboutIsCentredAtEveryShowingAndEnterOrTheCloseBoxCloseIt) {
 
     ASSERT_TRUE(AnswerModal(showAbout, [&](QWidget&) {
         EXPECT_TRUE(IsCentredOnScreen(about)) << "moved to " << about.x() << ", " << about.y();
-        about.close();
+        QTest::mouseClick(about.findChild<OwnTitleBar*>()->CloseButton(), Qt::LeftButton);
         EXPECT_FALSE(about.isVisible());
     }));
 }
 
-TEST_F(DialogsTest, ColourErrorIsCentredOnceKeepsWhereItWasMovedAndIgnoresEsc) {
+TEST_F(DialogsTest, ColourErrorIsCentredOnceKeepsWhereItWasMovedAndOnlyOkClosesIt) {
     TfmColourError& colourError = forms.fmColourError();
     const auto showColourError = [&] { colourError.exec(); };
-    const Qt::WindowFlags flags = colourError.windowFlags();
-    EXPECT_TRUE(flags & Qt::WindowTitleHint);
-    EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint));
+    ExpectOwnTitleBar(colourError, false);
+    QPoint moved;
 
     ASSERT_TRUE(AnswerModal(showColourError, [&](QWidget& dialog) {
         ASSERT_EQ(&dialog, &colourError);
@@ -57,14 +83,19 @@ TEST_F(DialogsTest, ColourErrorIsCentredOnceKeepsWhereItWasMovedAndIgnoresEsc) {
         EXPECT_EQ(colourError.focusWidget(), colourError.btErrorOK);
         PressKey(colourError, Qt::Key_Escape);
         EXPECT_TRUE(colourError.isVisible()) << "Esc closed it";
-        colourError.move(30, 40);
+        // What the window manager's Alt+F4 and window menu ask for.
+        colourError.close();
+        EXPECT_TRUE(colourError.isVisible()) << "closed without OK";
+        moved = colourError.pos() + QPoint(30, 40);
+        DragByTitleBar(colourError, {30, 40});
+        EXPECT_EQ(colourError.pos(), moved);
         PressKey(colourError, Qt::Key_Space);
         EXPECT_FALSE(colourError.isVisible());
     }));
     EXPECT_EQ(colourError.result(), QDialog::Accepted);
 
     ASSERT_TRUE(AnswerModal(showColourError, [&](QWidget&) {
-        EXPECT_EQ(colourError.pos(), QPoint(30, 40));
+        EXPECT_EQ(colourError.pos(), moved);
         PressKey(colourError, Qt::Key_Return);
         EXPECT_FALSE(colourError.isVisible());
     }));

@@ -1,6 +1,8 @@
 #include <QAction>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/form_font.h"
 #include "tests/support/qt_helpers.h"
 #include "ui/About.h"
 #include "ui/ColourError.h"
@@ -167,10 +170,28 @@ TEST(StartUp, EveryCaptionFitsItsControlInTheSubstituteFont) {
         }
         for (QGroupBox* box : form->findChildren<QGroupBox*>()) {
             if (!own(box)) continue;
-            const int text = box->fontMetrics().size(Qt::TextShowMnemonic, box->title()).width();
-            EXPECT_LE(text, box->width()) << box->objectName().toStdString();
+            // The frame's top edge, as drawn, shows on both sides of the
+            // caption, which starts 8 pixels in like every other.
+            const QImage drawn = box->grab().toImage();
+            const int edge = box->fontMetrics().height() / 2;
+            const QRgb frame = drawn.pixel(2, edge);
+            EXPECT_NE(frame, drawn.pixel(2, edge + 4)) << box->objectName().toStdString() << ": no frame";
+            EXPECT_EQ(drawn.pixel(box->width() - 3, edge), frame) << box->objectName().toStdString();
+            const int text = box->fontMetrics().horizontalAdvance(box->title());
+            EXPECT_LE(8 + text, box->width() - 3) << box->objectName().toStdString();
         }
     }
+}
+
+TEST(StartUp, TheFormsFontIsDrawnInTheClosestStandInInstalled) {
+    ProgramForms forms;
+    const QStringList installed = QFontDatabase::families();
+    const QString expected = installed.contains(kFormFontFamily) ? kFormFontFamily
+                             : installed.contains(kFormFontStandIns.first()) ? kFormFontStandIns.first()
+                                                                             : kFormFontStandIns.last();
+    for (QWidget* form : {static_cast<QWidget*>(&forms.fmMain()), static_cast<QWidget*>(&forms.fmColourError()),
+                          static_cast<QWidget*>(&forms.AboutBox())})
+        EXPECT_EQ(QFontInfo(form->font()).family(), expected) << form->objectName().toStdString();
 }
 
 // The given controls in the order Tab visits them, their children and other

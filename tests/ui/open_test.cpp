@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ using testing::kDarkRed;
 
 using testing::Bmp24;
 using testing::ChooseNextFilter;
+using testing::DialogButton;
 using testing::Message;
 using testing::NameField;
 using testing::WriteBytes;
@@ -64,6 +66,12 @@ TEST_F(OpenTest, ShowsTheSizeAndTheMiddleOfALargeBitmap) {
     ASSERT_FALSE(Open(source));
     ExpectShownSize("640", "480");
     EXPECT_TRUE(main.imgInput->isVisible());
+    // What a screen reader says of it.
+    QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(main.imgInput);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->role(), QAccessible::Graphic);
+    EXPECT_EQ(picture->text(QAccessible::Name), QStringLiteral("Big.BMP"));
+    EXPECT_EQ(picture->text(QAccessible::Description), QStringLiteral("640 \u00D7 480 pixels"));
     // 431 columns and 343 rows do not fit in the 209 x 137 box: 215 of them
     // go on the left and 171 at the top.
     EXPECT_EQ(ColourFromRgb(testing::ShownColour(*main.imgInput, QPoint(0, 0))), PatternColour(215, 171));
@@ -94,10 +102,11 @@ TEST_F(OpenTest, RefusesWhatItsExtensionDoesNotNameOrTheFileDoesNotHold) {
     const std::vector<std::uint8_t> bitmap = Bmp24(1, 1, {kWhite});
     WriteBytes(dir.File("cot.dat"), bitmap);
     WriteImage(dir.File("png.bmp"), {4, 4}, "PNG");
+    WriteImage(dir.File("cot.png"), {4, 4}, "PNG");  // the command line reads these; the window does not
     WriteBytes(dir.File("short.bmp"), {bitmap.begin(), bitmap.end() - 2});
     WriteBytes(dir.File("bitmap.ico"), bitmap);
     WriteBytes(dir.File("cot.WMF"), {0xD7, 0xCD, 0xC6, 0x9A, 0, 0});
-    for (const char* name : {"cot.dat", "png.bmp", "short.bmp", "bitmap.ico", "cot.WMF"}) {
+    for (const char* name : {"cot.dat", "png.bmp", "cot.png", "short.bmp", "bitmap.ico", "cot.WMF"}) {
         ExpectRefusedAs(Open(dir.File(name)), name);
         ExpectShownSize("0", "0");
         EXPECT_EQ(main.imgInput->Picture().Width(), 0) << name;
@@ -167,6 +176,20 @@ TEST_F(OpenTest, TheDialogStartsFromThePathAndFilterLastAcceptedAndForgetsACance
     cancelExpecting({"notes.txt", notes, kAllFiles});
     cancelExpecting({"notes.txt", notes, kAllFiles});
     EXPECT_EQ(main.OpenDialog1->FileName(), notes);
+}
+
+TEST_F(OpenTest, TheOpenButtonIsUsableWheneverTheDialogStartsFromAName) {
+    WriteBytes(dir.File("cot.bmp"), Bmp24(1, 1, {kWhite}));
+    const auto expectUsable = [](QFileDialog& dialog) {
+        EXPECT_FALSE(NameField(dialog).text().isEmpty());
+        // The folder is read in the background; the button must follow.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return DialogButton(dialog, QDialogButtonBox::Open).isEnabled(); }));
+    };
+    ASSERT_FALSE(Open(dir.File("cot.bmp")));
+    ASSERT_FALSE(Open(dir.File("cot.bmp"), expectUsable));
+    OpenAndCancel(expectUsable);
+    OpenAndCancel(expectUsable);
+    ASSERT_FALSE(Open(dir.File("cot.bmp"), expectUsable));
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "conversion/colour.h"
+#include "conversion/picture.h"
+
+namespace tintwell {
+
+// A PNG file whose content cannot be read; what() says what was wrong.
+class PngError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class InputFile;
+
+namespace png_detail {
+class Decoder;
+}
+
+// A PNG file read row by row from the top, so that memory stays small
+// whatever the picture's size; interlaced files, whose rows only come together
+// at the last pass, are decoded whole when opened. Colours are the samples as
+// stored: 16-bit channels rounded to 8 bits, grey of 1, 2 and 4 bits widened
+// by repeating its bits, palette pictures through their palette. Alpha,
+// transparency, gamma, significant bits and colour profiles are ignored: the
+// game shows none of them.
+class StreamedPng final : public Picture {
+public:
+    // Opens the file and reads its header (and palette). A file that cannot
+    // be read raises IoError; anything wrong with its content raises PngError,
+    // here or from ReadRow once the broken part is reached; a file that
+    // shrinks while being read raises FileChangedError.
+    explicit StreamedPng(const std::string& path);
+    ~StreamedPng() override;
+    StreamedPng(const StreamedPng&) = delete;
+    StreamedPng& operator=(const StreamedPng&) = delete;
+
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    // Fastest from the top down. A row above those decoded last starts the
+    // decoder again from the file's start, keeping a band of rows ending at
+    // that row, so that reading upwards costs a few passes, not one per row.
+    void ReadRow(int y, std::span<Colour> row) override;
+    Colour Pixel(int x, int y) override;
+    // Raises FileChangedError if the file's size or time differ from when it
+    // was opened.
+    void ConfirmUnchanged() override;
+
+private:
+    void LoadBand(int y);
+
+    std::unique_ptr<InputFile> file_;
+    int width_ = 0;
+    int height_ = 0;
+    std::unique_ptr<png_detail::Decoder> decoder_;
+    std::unique_ptr<PixelBuffer> whole_;  // interlaced files only
+    std::vector<Colour> band_;
+    int bandFirst_ = 0;
+    int bandRows_ = 0;
+    int nextRow_ = 0;  // the row decoder_ gives next
+};
+
+}  // namespace tintwell

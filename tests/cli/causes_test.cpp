@@ -1,0 +1,155 @@
+// check's likely causes end to end, each from a picture made the way that
+// fault makes it.
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/cli/cli_runner.h"
+#include "tests/support/bmp_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace tintwell {
+namespace {
+
+using testing::Bmp24;
+using testing::CliResult;
+using testing::RunCli;
+using testing::TempDir;
+using testing::WriteBytes;
+
+struct Drawing {
+    int width;
+    int height;
+    std::vector<Colour> pixels;
+};
+
+Colour Rgb(std::uint32_t rrggbb) { return Colour::FromRrggbb(rrggbb); }
+
+// Squares of 3 x 3 pixels, four to a row, one per colour.
+Drawing Squares(const std::vector<std::uint32_t>& colours) {
+    const int rows = (static_cast<int>(colours.size()) + 3) / 4;
+    Drawing d{12, rows * 3, std::vector<Colour>(static_cast<std::size_t>(12 * rows * 3), Rgb(0xFFFFFF))};
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x)
+                d.pixels[(i / 4 * 3 + y) * 12 + i % 4 * 3 + x] = Rgb(colours[i]);
+    return d;
+}
+
+Drawing EachChannel(Drawing d, const std::function<std::uint8_t(std::uint8_t)>& change) {
+    for (Colour& c : d.pixels) c = MakeColour(change(RedOf(c)), change(GreenOf(c)), change(BlueOf(c)));
+    return d;
+}
+
+// Babyz colours, each of whose channels is a 5-bit value widened by
+// repeating its top bits.
+const std::vector<std::uint32_t> kDrawn = {0x7B0000, 0x007B00, 0x00007B, 0xBDBDBD, 0x7B7B7B, 0xAD6B10,
+                                           0xE7E78C, 0xFFC600, 0x219431, 0xCE0808, 0x000000, 0xFFFFFF};
+
+// Saved as 16 bits a pixel (5 bits a channel), then widened by a plain shift.
+Drawing ShiftWidened() {
+    return EachChannel(Squares(kDrawn), [](std::uint8_t c) { return static_cast<std::uint8_t>(c >> 3 << 3); });
+}
+
+// Drawn in the Windows palette, whose dark colours are 80 and light grey C0.
+Drawing WindowsPalette() {
+    return Squares({0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0x808080, 0xC0C0C0, 0x000000,
+                    0xFFFFFF, 0xFF0000, 0x0000FF});
+}
+
+// A pink disc and a cyan one on green, their edges anti-aliased by 4 x 4
+// samples a pixel.
+Drawing SmoothedDiscs() {
+    Drawing d{28, 20, {}};
+    const Colour green = Rgb(0x219431);
+    struct Disc {
+        double cx, cy, r;
+        Colour colour;
+    };
+    const Disc discs[] = {{7.3, 8.1, 5.6, Rgb(0xF7BDF7)}, {20.5, 11.5, 5.2, Rgb(0x00FFFF)}};
+    for (int y = 0; y < d.height; ++y)
+        for (int x = 0; x < d.width; ++x) {
+            double r = 0, g = 0, b = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    const double px = x + (sx + 0.5) / 4;
+                    const double py = y + (sy + 0.5) / 4;
+                    Colour c = green;
+                    for (const Disc& disc : discs)
+                        if (std::hypot(px - disc.cx, py - disc.cy) < disc.r) c = disc.colour;
+                    r += RedOf(c) / 16.0;
+                    g += GreenOf(c) / 16.0;
+                    b += BlueOf(c) / 16.0;
+                }
+            const auto level = [](double v) { return static_cast<std::uint8_t>(std::lround(v)); };
+            d.pixels.push_back(MakeColour(level(r), level(g), level(b)));
+        }
+    return d;
+}
+
+// Babyz colours through a gamma of 1.1, as a colour-managed export makes;
+// colours far enough apart in the palette that each stays nearest its own.
+Drawing GammaApplied() {
+    return EachChannel(Squares({0x7B0000, 0x007B00, 0x00007B, 0xBDBDBD, 0xAD6B10, 0xE7E78C, 0x219431, 0x5A6B7B,
+                                0xB552DE, 0x52A5F7, 0x9C9C9C}),
+                       [](std::uint8_t c) {
+                           return static_cast<std::uint8_t>(std::lround(255 * std::pow(c / 255.0, 1 / 1.1)));
+                       });
+}
+
+// Babyz squares with a dozen random colours sprinkled over them.
+Drawing RandomColours() {
+    Drawing d = Squares(kDrawn);
+    std::mt19937 random(15);
+    for (int i = 0; i < 12; ++i)
+        d.pixels[random() % d.pixels.size()] = Rgb(static_cast<std::uint32_t>(random() & 0xFFFFFF));
+    return d;
+}
+
+// Three colours widened by shifting and two from the Windows palette.
+Drawing Mixed() {
+    Drawing d = EachChannel(Squares({0x7B0000, 0x007B00, 0x00007B, 0x000000}),
+                            [](std::uint8_t c) { return static_cast<std::uint8_t>(c >> 3 << 3); });
+    d.pixels[0] = Rgb(0x808080);
+    d.pixels[1] = Rgb(0xC0C0C0);
+    return d;
+}
+
+TEST(CliCauses, EachFaultIsToldFromAPictureItMadeAndNoneFromRandomColours) {
+    struct Case {
+        const char* name;
+        Drawing drawing;
+        std::vector<std::string> causes;
+    };
+    const Case cases[] = {
+        {"shifted", ShiftWidened(), {"likely cause: 16-bit colour widened by shifting"}},
+        {"windows", WindowsPalette(), {"likely cause: the standard 16-colour Windows palette"}},
+        {"smoothed", SmoothedDiscs(), {"likely cause: smoothed edges"}},
+        {"gamma", GammaApplied(), {"likely cause: a colour profile or gamma applied"}},
+        {"random", RandomColours(), {}},
+        {"mixed", Mixed(), {"likely cause of 3 colours: 16-bit colour widened by shifting"}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string picture = dir.File("p.bmp");
+        WriteBytes(picture, Bmp24(c.drawing.width, c.drawing.height, c.drawing.pixels));
+
+        const CliResult result = RunCli({"check", picture});
+
+        EXPECT_EQ(result.status, 1) << c.name;
+        std::string expected;
+        for (const auto& cause : c.causes) expected += picture + ": " + cause + "\n";
+        // They follow the colour lines.
+        ASSERT_GT(result.out.size(), expected.size()) << c.name;
+        EXPECT_EQ(result.out.substr(result.out.size() - expected.size()), expected) << c.name << "\n" << result.out;
+        EXPECT_EQ(result.out.substr(0, result.out.size() - expected.size()).find("likely cause"), std::string::npos)
+            << c.name << "\n" << result.out;
+    }
+}
+
+}  // namespace
+}  // namespace tintwell

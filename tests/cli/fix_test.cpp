@@ -1,0 +1,157 @@
+// tintwell-cli fix end to end: what it writes, what it says, and when it
+// writes nothing.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/cli/cli_runner.h"
+#include "tests/support/bmp_builder.h"
+#include "tests/support/palette_colours.h"
+#include "tests/support/png_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace tintwell {
+namespace {
+
+using testing::Bmp24;
+using testing::CliResult;
+using testing::kBlack;
+using testing::kWhite;
+using testing::PngFile;
+using testing::ReadBytes;
+using testing::RunCli;
+using testing::TempDir;
+using testing::WriteBytes;
+using Bytes = std::vector<std::uint8_t>;
+
+std::vector<std::uint8_t> Png24(int width, int height, const std::vector<Colour>& pixels) {
+    PngFile png;
+    png.width = width;
+    png.height = height;
+    for (const Colour c : pixels) png.samples.insert(png.samples.end(), {RedOf(c), GreenOf(c), BlueOf(c)});
+    return png.Bytes();
+}
+
+// Babyz colours as a 16-bit picture gives them when its 5-bit channels are
+// widened by a plain shift (7B is stored as 15, which comes back as 78).
+const std::vector<Colour> kShifted = {
+    MakeColour(0xF8, 0xF8, 0xF8), MakeColour(0x78, 0, 0), MakeColour(0x78, 0, 0),       kBlack,
+    MakeColour(0, 0, 0x78),       MakeColour(0xB8, 0xB8, 0xB8), MakeColour(0x78, 0x78, 0x78), kWhite,
+};
+
+TEST(CliFix, RepairsAShiftedPictureIntoOneThatConvertsToTheNearestSlots) {
+    for (const bool png : {false, true}) {
+        TempDir dir;
+        const std::string picture = dir.File(png ? "p.png" : "p.bmp");
+        WriteBytes(picture, png ? Png24(4, 2, kShifted) : Bmp24(4, 2, kShifted));
+
+        const CliResult fix = RunCli({"fix", picture});
+
+        EXPECT_EQ(fix.status, 0) << fix.err;
+        EXPECT_EQ(fix.err, "");
+        EXPECT_EQ(fix.out, picture + ": F8F8F8 -> F7F7EF (slot 159), 1 pixels\n" +  //
+                               picture + ": 780000 -> 7B0000 (slot 1), 2 pixels\n" +   //
+                               picture + ": 000078 -> 00007B (slot 4), 1 pixels\n" +   //
+                               picture + ": B8B8B8 -> BDBDBD (slot 7), 1 pixels\n" +   //
+                               picture + ": 787878 -> 7B7B7B (slot 58), 1 pixels\n");
+        const std::string fixed = picture + ".fixed.bmp";
+        const CliResult convert = RunCli({"convert", fixed});
+        EXPECT_EQ(convert.status, 0) << convert.err;
+        const Bytes slots = {159, 1, 1, 0, 4, 7, 58, 66};
+        EXPECT_EQ(ReadBytes(fixed + ".baf"), slots);
+        // An 8-bit bitmap of the Babyz colours, as render writes the same slots.
+        WriteBytes(dir.File("slots.baf"), slots);
+        ASSERT_EQ(RunCli({"render", "--width", "4", dir.File("slots.baf")}).status, 0);
+        EXPECT_EQ(ReadBytes(fixed), ReadBytes(dir.File("slots.baf.bmp")));
+    }
+}
+
+TEST(CliFix, WritesNothingForAFarColourOrACleanPictureAndObeysItsArguments) {
+    const Colour far = MakeColour(0x40, 0x00, 0xC0);  // 48.0 from 6B10CE, slot 31
+    const Colour near = MakeColour(0x78, 0, 0);
+    struct Case {
+        const char* name;
+        std::vector<Colour> pixels;  // 2 x 2
+        std::vector<std::string> options;  // before the picture, p.bmp
+        std::string outName;               // after it, if any
+        std::vector<std::string> after;
+        int status;
+        std::string out;
+        std::string err;  // every "@" stands for the picture's path, every "#" for the output's
+        bool folderInTheWay = false;  // a folder where the output goes
+    };
+    const Case cases[] = {
+        {"far colour", {near, far, far, kBlack}, {}, "", {}, 1, "",
+         "@: 4000C0 2 pixels, first at X 1, Y 0, is 48.0 from the nearest Babyz colour 6B10CE (slot 31), more than "
+         "24.0; nothing written\n"},
+        {"far colour, a lower limit", {near, kBlack, kBlack, kBlack}, {"--max-distance", "2.5"}, "", {}, 1, "",
+         "@: 780000 1 pixels, first at X 0, Y 0, is 3.0 from the nearest Babyz colour 7B0000 (slot 1), more than "
+         "2.5; nothing written\n"},
+        {"far colour within a higher limit", {near, far, far, kBlack}, {"--max-distance=48.1"}, "",
+         {"p.bmp.fixed.bmp"},
+         0, "@: 780000 -> 7B0000 (slot 1), 1 pixels\n@: 4000C0 -> 6B10CE (slot 31), 2 pixels\n", ""},
+        {"named output", {near, kBlack, kBlack, kBlack}, {}, "out.bmp", {"out.bmp"}, 0,
+         "@: 780000 -> 7B0000 (slot 1), 1 pixels\n", ""},
+        {"clean", {kWhite, kBlack, kBlack, kBlack}, {}, "", {}, 0, "@: ok\n", ""},
+        {"a folder in the way", {near, kBlack, kBlack, kBlack}, {}, "out.bmp", {"out.bmp"}, 1, "",
+         "@: #: File access denied\n", true},
+        {"output over the picture", {near, kBlack, kBlack, kBlack}, {}, "p.bmp", {}, 1, "",
+         "@: @: The output cannot be the file being read\n"},
+    };
+    const auto withPaths = [](std::string text, const std::string& picture, const std::string& output) {
+        for (std::size_t at = 0; (at = text.find_first_of("@#", at)) != std::string::npos;) {
+            const std::string& path = text[at] == '@' ? picture : output;
+            text.replace(at, 1, path);
+            at += path.size();
+        }
+        return text;
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string picture = dir.File("p.bmp");
+        const Bytes original = Bmp24(2, 2, c.pixels);
+        WriteBytes(picture, original);
+        std::vector<std::string> args = {"fix"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(picture);
+        const std::string output = dir.File(c.outName.empty() ? "p.bmp.fixed.bmp" : c.outName);
+        if (!c.outName.empty()) args.push_back(output);
+        if (c.folderInTheWay) std::filesystem::create_directory(output);
+
+        const CliResult result = RunCli(args);
+
+        EXPECT_EQ(result.status, c.status) << c.name;
+        EXPECT_EQ(result.out, withPaths(c.out, picture, output)) << c.name;
+        EXPECT_EQ(result.err, withPaths(c.err, picture, output)) << c.name;
+        std::vector<std::string> listing = c.after;
+        listing.push_back("p.bmp");
+        std::sort(listing.begin(), listing.end());
+        EXPECT_EQ(dir.Listing(), listing) << c.name;
+        EXPECT_EQ(ReadBytes(picture), original) << c.name;
+    }
+}
+
+TEST(CliFix, RefusesAPictureOfTooManyWrongColoursToBeASlip) {
+    TempDir dir;
+    std::vector<Colour> pixels;  // 65 792 colours, none of them Babyz: no Babyz blue is 1 or 3
+    for (int y = 0; y < 257; ++y)
+        for (int x = 0; x < 256; ++x)
+            pixels.push_back(MakeColour(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), y == 256 ? 1 : 3));
+    const std::string picture = dir.File("noise.bmp");
+    WriteBytes(picture, Bmp24(256, 257, pixels));
+
+    const CliResult result = RunCli({"fix", "--max-distance", "500", picture});
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, picture +
+                              ": More than 65536 colours are not in the palette; fix repairs pictures that are "
+                              "nearly right\n");
+    EXPECT_EQ(dir.Listing(), std::vector<std::string>{"noise.bmp"});
+}
+
+}  // namespace
+}  // namespace tintwell

@@ -1,0 +1,239 @@
+// PNG pictures through the real tintwell-cli: every colour type, bit depth
+// and interlacing must give exactly what the same picture gives as a bitmap.
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bitmap/little_endian.h"
+#include "conversion/palette.h"
+#include "tests/cli/cli_runner.h"
+#include "tests/support/bmp_builder.h"
+#include "tests/support/png_builder.h"
+#include "tests/support/temp_dir.h"
+
+namespace tintwell {
+namespace {
+
+using testing::Bmp24;
+using testing::CliResult;
+using testing::PngFile;
+using testing::ReadBytes;
+using testing::RunCli;
+using testing::TempDir;
+using testing::WriteBytes;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kWidth = 10;  // wider and taller than one interlace tile, with a partial one
+constexpr int kHeight = 9;
+
+// The palette's greys, each an 8-bit level.
+const std::vector<std::uint8_t> kBabyzGreys = {0x00, 0x18, 0x39, 0x4A, 0x5A, 0x6B, 0x7B, 0x8C,
+                                               0x9C, 0xAD, 0xBD, 0xCE, 0xDE, 0xEF, 0xFF};
+
+// A 16-bit sample that rounds to `level` but whose top byte alone is one
+// less for dark levels, and whose low byte is not the level either.
+std::uint16_t Sample16(std::uint8_t level) { return level == 0 ? 0 : static_cast<std::uint16_t>(level * 257 - 128); }
+
+// Replaces every occurrence of `from` in `text`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+struct PngCase {
+    int colourType;
+    int bitDepth;
+};
+
+// A picture of the given kind, and the colours a reader must see in it.
+std::pair<PngFile, std::vector<Colour>> MakePicture(PngCase c, bool interlaced) {
+    PngFile png;
+    png.width = kWidth;
+    png.height = kHeight;
+    png.colourType = c.colourType;
+    png.bitDepth = c.bitDepth;
+    png.interlaced = interlaced;
+    png.transparencyAndGamma = c.bitDepth == 8;
+    const std::uint16_t top = static_cast<std::uint16_t>((1 << c.bitDepth) - 1);
+    std::vector<Colour> colours;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const int n = x * 7 + y * 13;
+            const auto alpha = static_cast<std::uint16_t>(n * 37 & top);
+            const auto put = [&](std::uint8_t level) {
+                png.samples.push_back(c.bitDepth == 16 ? Sample16(level) : level);
+            };
+            switch (c.colourType) {
+                case PNG_COLOR_TYPE_PALETTE: {
+                    const int entries = 1 << c.bitDepth;
+                    if (png.palette.empty())
+                        for (int slot = 0; slot < entries; ++slot) png.palette.push_back(PaletteColour(255 - slot));
+                    png.samples.push_back(static_cast<std::uint16_t>(n % entries));
+                    colours.push_back(png.palette[n % entries]);
+                    break;
+                }
+                case PNG_COLOR_TYPE_GRAY:
+                case PNG_COLOR_TYPE_GRAY_ALPHA: {
+                    std::uint8_t level;
+                    if (c.bitDepth < 8) {
+                        const auto value = static_cast<std::uint16_t>(n % (top + 1));
+                        png.samples.push_back(value);
+                        level = static_cast<std::uint8_t>(value * 255 / top);  // 1, 2 and 4 bits repeated
+                    } else {
+                        level = kBabyzGreys[n % kBabyzGreys.size()];
+                        put(level);
+                    }
+                    if (c.colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png.samples.push_back(alpha);
+                    colours.push_back(MakeColour(level, level, level));
+                    break;
+                }
+                default: {
+                    const Colour colour = PaletteColour(n % 256);
+                    put(RedOf(colour));
+                    put(GreenOf(colour));
+                    put(BlueOf(colour));
+                    if (c.colourType == PNG_COLOR_TYPE_RGB_ALPHA) png.samples.push_back(alpha);
+                    colours.push_back(colour);
+                }
+            }
+        }
+    return {png, colours};
+}
+
+TEST(CliPng, EveryKindOfPngGivesWhatTheSamePictureGivesAsABitmap) {
+    const PngCase cases[] = {
+        {PNG_COLOR_TYPE_GRAY, 1},       {PNG_COLOR_TYPE_GRAY, 2},       {PNG_COLOR_TYPE_GRAY, 4},
+        {PNG_COLOR_TYPE_GRAY, 8},       {PNG_COLOR_TYPE_GRAY, 16},      {PNG_COLOR_TYPE_RGB, 8},
+        {PNG_COLOR_TYPE_RGB, 16},       {PNG_COLOR_TYPE_PALETTE, 1},    {PNG_COLOR_TYPE_PALETTE, 2},
+        {PNG_COLOR_TYPE_PALETTE, 4},    {PNG_COLOR_TYPE_PALETTE, 8},    {PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+        {PNG_COLOR_TYPE_GRAY_ALPHA, 16}, {PNG_COLOR_TYPE_RGB_ALPHA, 8}, {PNG_COLOR_TYPE_RGB_ALPHA, 16},
+    };
+    for (const PngCase c : cases)
+        for (const bool interlaced : {false, true}) {
+            const std::string shown = "colour type " + std::to_string(c.colourType) + ", " +
+                                      std::to_string(c.bitDepth) + " bits" + (interlaced ? ", interlaced" : "");
+            TempDir dir;
+            const auto [png, colours] = MakePicture(c, interlaced);
+            const Bytes bytes = png.Bytes();
+            ASSERT_FALSE(bytes.empty()) << shown;
+            WriteBytes(dir.File("p.PNG"), bytes);
+            WriteBytes(dir.File("p.bmp"), Bmp24(kWidth, kHeight, colours));
+
+            for (const char* command : {"convert", "check"}) {
+                const CliResult fromPng = RunCli({command, dir.File("p.PNG")});
+                const CliResult fromBmp = RunCli({command, dir.File("p.bmp")});
+                EXPECT_EQ(fromPng.status, fromBmp.status) << shown << " " << command << "\n" << fromPng.err;
+                EXPECT_EQ(fromPng.out, Replaced(fromBmp.out, "p.bmp", "p.PNG")) << shown << " " << command;
+                EXPECT_EQ(fromPng.err, Replaced(fromBmp.err, "p.bmp", "p.PNG")) << shown << " " << command;
+            }
+            EXPECT_EQ(ReadBytes(dir.File("p.PNG.baf")), ReadBytes(dir.File("p.bmp.baf"))) << shown;
+            const bool allBabyz = c.bitDepth >= 8 || c.colourType == PNG_COLOR_TYPE_PALETTE || c.bitDepth == 1;
+            EXPECT_EQ(std::filesystem::exists(dir.File("p.PNG.baf")), allBabyz) << shown;
+        }
+}
+
+// The CRC of a chunk's type and data, as PNG stores it.
+std::uint32_t Crc(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) crc = crc & 1 ? 0xEDB88320 ^ (crc >> 1) : crc >> 1;
+    }
+    return ~crc;
+}
+
+void PutBig32(Bytes& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+TEST(CliPng, RefusesWhatIsNoPngOrABrokenOneWritingNothing) {
+    PngFile good;
+    good.width = 64;
+    good.height = 64;
+    for (int i = 0; i < 64 * 64; ++i)
+        for (const int channel : {0, 1, 2})
+            good.samples.push_back(static_cast<std::uint16_t>(i * (channel + 3) & 0xFF));
+    const Bytes whole = good.Bytes();
+    ASSERT_FALSE(whole.empty());
+    // The first IDAT chunk's data starts 8 bytes after its length; IHDR's
+    // width and height are at 16 and 20, its CRC at 29.
+    std::size_t idat = 8;
+    while (std::string(whole.begin() + idat + 4, whole.begin() + idat + 8) != "IDAT")
+        idat += 12 + ((std::size_t{whole[idat]} << 24) | (whole[idat + 1] << 16) | (whole[idat + 2] << 8) |
+                      whole[idat + 3]);
+    Bytes badCrc = whole;
+    badCrc[idat + 8 + 20] ^= 0x40;
+    Bytes huge = whole;
+    PutBig32(huge, 16, 20000);
+    PutBig32(huge, 20, 20000);
+    PutBig32(huge, 29, Crc(huge.data() + 12, 17));
+    PngFile outsidePalette;
+    outsidePalette.colourType = PNG_COLOR_TYPE_PALETTE;
+    outsidePalette.width = 2;
+    outsidePalette.palette = {PaletteColour(1), PaletteColour(2)};
+    outsidePalette.samples = {1, 5};
+
+    struct Case {
+        const char* name;
+        Bytes content;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"text", {'h', 'e', 'l', 'l', 'o'}, "not a PNG file"},
+        {"bitmap", Bmp24(1, 1, {PaletteColour(0)}), "not a PNG file"},
+        {"cut in its pixels", Bytes(whole.begin(), whole.begin() + idat + 40), "truncated PNG file"},
+        {"without its end", Bytes(whole.begin(), whole.end() - 12), "truncated PNG file"},
+        {"damaged pixels", badCrc, "broken PNG file: IDAT stream error"},
+        {"too large", huge, "picture of 20000 by 20000 pixels is too large"},
+        {"index outside its palette", outsidePalette.Bytes(), "colour index 5 is beyond the palette of 2 colours"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.File("p.png");
+        WriteBytes(path, c.content);
+        for (const char* command : {"convert", "check"}) {
+            const CliResult result = RunCli({command, path});
+            EXPECT_EQ(result.status, 1) << c.name;
+            EXPECT_EQ(result.out, "") << c.name;
+            EXPECT_EQ(result.err, path + ": " + c.message + "\n") << c.name;
+            EXPECT_EQ(dir.Listing(), std::vector<std::string>{"p.png"}) << c.name;
+        }
+    }
+}
+
+TEST(CliPng, StreamsALargePictureInLittleMemory) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's shadow and quarantine would be measured, not the reader";
+#endif
+    // 32 MB of colours if it were held whole.
+    constexpr int kWidth = 2048;
+    constexpr int kHeight = 4096;
+    TempDir dir;
+    {
+        // Gone before the runs: a child's peak counts what it was forked with.
+        PngFile png;
+        png.width = kWidth;
+        png.height = kHeight;
+        png.samples.assign(std::size_t{kWidth} * kHeight * 3, 0xFF);
+        WriteBytes(dir.File("white.png"), png.Bytes());
+    }
+
+    for (const char* command : {"convert", "check"}) {
+        const pid_t child = testing::StartCli({command, dir.File("white.png")}, dir.File("out"), 2);
+        int status = 0;
+        rusage usage{};
+        ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+        EXPECT_EQ(testing::StatusOf(status), 0) << command;
+        EXPECT_LT(usage.ru_maxrss, 24 * 1024) << command << ": its peak in KB";
+    }
+    EXPECT_EQ(ReadBytes(dir.File("white.png.baf")), Bytes(std::size_t{kWidth} * kHeight, 66));
+}
+
+}  // namespace
+}  // namespace tintwell

@@ -1,0 +1,96 @@
+#pragma once
+
+// Writes PNG files for tests through libpng, an encoder independent of the
+// decoder under test, in any colour type, bit depth and interlacing.
+
+#include <png.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "conversion/colour.h"
+
+namespace tintwell::testing {
+
+struct PngFile {
+    int width = 1;
+    int height = 1;
+    int colourType = PNG_COLOR_TYPE_RGB;
+    int bitDepth = 8;
+    bool interlaced = false;
+    // Every pixel's samples in the file's channel order (grey or red, green,
+    // blue, then alpha; a palette index), rows top first.
+    std::vector<std::uint16_t> samples;
+    std::vector<Colour> palette;  // for palette pictures
+    // Chunks a reader must ignore: a transparent colour and a gamma.
+    bool transparencyAndGamma = false;
+
+    static int Channels(int colourType) {
+        switch (colourType) {
+            case PNG_COLOR_TYPE_RGB: return 3;
+            case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+            case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+            default: return 1;
+        }
+    }
+
+    // The file's bytes; empty if libpng refused what it was given.
+    std::vector<std::uint8_t> Bytes() const {
+        const int channels = Channels(colourType);
+        const std::size_t rowBytes = (static_cast<std::size_t>(width) * channels * bitDepth + 7) / 8;
+        std::vector<std::vector<png_byte>> rows(height, std::vector<png_byte>(rowBytes, 0));
+        for (int y = 0; y < height; ++y)
+            for (int i = 0; i < width * channels; ++i) {
+                const std::uint16_t value = samples[static_cast<std::size_t>(y) * width * channels + i];
+                png_byte* row = rows[y].data();
+                if (bitDepth == 16) {
+                    row[2 * i] = static_cast<png_byte>(value >> 8);
+                    row[2 * i + 1] = static_cast<png_byte>(value);
+                } else if (bitDepth == 8) {
+                    row[i] = static_cast<png_byte>(value);
+                } else {
+                    const int bit = i * bitDepth;
+                    row[bit / 8] |= static_cast<png_byte>(value << (8 - bitDepth - bit % 8));
+                }
+            }
+        std::vector<png_bytep> pointers;
+        for (auto& row : rows) pointers.push_back(row.data());
+
+        std::vector<std::uint8_t> out;
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        if (setjmp(png_jmpbuf(png))) {
+            png_destroy_write_struct(&png, &info);
+            return {};
+        }
+        png_set_write_fn(
+            png, &out,
+            [](png_structp p, png_bytep data, png_size_t length) {
+                auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
+                bytes->insert(bytes->end(), data, data + length);
+            },
+            nullptr);
+        png_set_IHDR(png, info, width, height, bitDepth, colourType,
+                     interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        std::vector<png_color> entries;
+        for (const Colour colour : palette) entries.push_back({RedOf(colour), GreenOf(colour), BlueOf(colour)});
+        if (!entries.empty()) png_set_PLTE(png, info, entries.data(), static_cast<int>(entries.size()));
+        if (transparencyAndGamma) {
+            png_set_gAMA(png, info, 1 / 2.2);
+            png_color_16 transparent{};
+            png_byte alphas[1] = {0};
+            if (colourType == PNG_COLOR_TYPE_PALETTE)
+                png_set_tRNS(png, info, alphas, 1, nullptr);
+            else if (!(colourType & PNG_COLOR_MASK_ALPHA))
+                png_set_tRNS(png, info, nullptr, 0, &transparent);
+        }
+        png_write_info(png, info);
+        png_write_image(png, pointers.data());
+        png_write_end(png, info);
+        png_destroy_write_struct(&png, &info);
+        return out;
+    }
+};
+
+}  // namespace tintwell::testing
