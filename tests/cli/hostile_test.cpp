@@ -26,7 +26,13 @@ using testing::TempDir;
 using testing::WriteBytes;
 using Bytes = std::vector<std::uint8_t>;
 
+// AddressSanitizer's shadow memory and quarantine inflate every peak several
+// times over; four times the bound still tells a band from a whole picture.
+#ifdef TINTWELL_SANITIZED
+constexpr long kMemoryBoundKiB = 256 * 1024;
+#else
 constexpr long kMemoryBoundKiB = 64 * 1024;
+#endif
 
 // An RLE8 file of 64 bytes claiming 16384 x 16384 pixels (a gigabyte of them
 // decoded), black and white, its whole stream the two bytes given.
