@@ -29,6 +29,66 @@ constexpr std::uint32_t kInfoHeaderBytes = 40;
 
 [[noreturn]] void Refuse(const std::string& what) { throw BitmapError(what); }
 
+// The three families of info header. OS/2 2.x headers (16 or 64 bytes) share
+// the first 40-byte layout's fields, a 16-byte one stopping after the bit depth.
+enum class HeaderKind { Core, Os2v2, Windows };
+
+HeaderKind KindOfHeader(std::uint32_t headerSize) {
+    switch (headerSize) {
+        case kCoreHeaderBytes: return HeaderKind::Core;
+        case 16:
+        case 64: return HeaderKind::Os2v2;
+        case kInfoHeaderBytes:
+        case 52:
+        case 56:
+        case 108:
+        case 124: return HeaderKind::Windows;
+        default: Refuse("unknown header size " + std::to_string(headerSize));
+    }
+}
+
+// The info header's fields that every kind has, widened so that nothing overflows.
+struct InfoFields {
+    HeaderKind kind = HeaderKind::Windows;
+    std::uint32_t headerSize = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::uint32_t planes = 0;
+    int bitsPerPixel = 0;
+    std::uint32_t compression = kRgb;
+    std::uint32_t coloursUsed = 0;  // 0: as many as the depth allows
+};
+
+InfoFields ReadInfoFields(std::span<const std::uint8_t> head, std::uint32_t headerSize) {
+    InfoFields info;
+    info.kind = KindOfHeader(headerSize);
+    info.headerSize = headerSize;
+    if (info.kind == HeaderKind::Core) {
+        info.width = Little16(head, 18);
+        info.height = Little16(head, 20);
+        info.planes = Little16(head, 22);
+        info.bitsPerPixel = Little16(head, 24);
+        return info;
+    }
+    info.width = LittleSigned32(head, 18);
+    info.height = LittleSigned32(head, 22);
+    info.planes = Little16(head, 26);
+    info.bitsPerPixel = Little16(head, 28);
+    if (headerSize >= kInfoHeaderBytes) {
+        info.compression = Little32(head, 30);
+        info.coloursUsed = Little32(head, 46);
+    }
+    return info;
+}
+
+void CheckCompression(const InfoFields& info) {
+    const std::uint32_t c = info.compression;
+    // OS/2 gives 3 and 4 other meanings (Huffman, 24-bit RLE) than Windows' bit masks and JPEG.
+    const bool known = c == kRgb || c == kRle8 || c == kRle4 ||
+                       (info.kind == HeaderKind::Windows && (c == kBitFields || c == kAlphaBitFields));
+    if (!known) Refuse("unsupported compression " + std::to_string(c));
+}
+
 void CheckBitDepth(std::uint32_t compression, int bits) {
     switch (compression) {
         case kRgb:
@@ -46,49 +106,15 @@ void CheckBitDepth(std::uint32_t compression, int bits) {
     }
 }
 
-void CheckMask(std::uint32_t mask, int bits) {
-    if (mask == 0) return;
-    if (bits < 32 && mask >> bits != 0) Refuse("bit mask " + Hex(mask) + " wider than " + std::to_string(bits) + " bits");
-    const std::uint32_t shifted = mask >> std::countr_zero(mask);
-    if ((shifted & (shifted + 1)) != 0) Refuse("bit mask " + Hex(mask) + " is not contiguous");
-}
-
-}  // namespace
-
-BitmapLayout ParseHeaders(std::span<const std::uint8_t> head, std::uint64_t fileSize) {
-    if (head.size() < 2 || head[0] != 'B' || head[1] != 'M') Refuse("bad signature (not a Windows bitmap)");
-    if (head.size() < kFileHeaderBytes + 4) Refuse("truncated header");
-    const std::uint32_t headerSize = Little32(head, kFileHeaderBytes);
-    if (headerSize != kCoreHeaderBytes && headerSize != kInfoHeaderBytes && headerSize != 52 && headerSize != 56 &&
-        headerSize != 108 && headerSize != 124)
-        Refuse("unknown header size " + std::to_string(headerSize));
-    if (head.size() < kFileHeaderBytes + headerSize) Refuse("truncated header");
-    const bool core = headerSize == kCoreHeaderBytes;
-
-    BitmapLayout layout;
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    std::uint32_t planes = 0;
-    std::uint32_t coloursUsed = 0;
-    if (core) {
-        width = Little16(head, 18);
-        height = Little16(head, 20);
-        planes = Little16(head, 22);
-        layout.bitsPerPixel = Little16(head, 24);
-    } else {
-        width = LittleSigned32(head, 18);
-        height = LittleSigned32(head, 22);
-        planes = Little16(head, 26);
-        layout.bitsPerPixel = Little16(head, 28);
-        layout.compression = Little32(head, 30);
-        coloursUsed = Little32(head, 46);
-    }
-    if (planes != 1) Refuse("invalid number of colour planes " + std::to_string(planes));
-    const std::uint32_t compression = layout.compression;
-    if (compression != kRgb && compression != kRle8 && compression != kRle4 && compression != kBitFields &&
-        compression != kAlphaBitFields)
-        Refuse("unsupported compression " + std::to_string(compression));
-    CheckBitDepth(compression, layout.bitsPerPixel);
+// Planes, compression, depth and size: everything about the picture's shape.
+void SetGeometry(const InfoFields& info, BitmapLayout& layout) {
+    if (info.planes != 1) Refuse("invalid number of colour planes " + std::to_string(info.planes));
+    CheckCompression(info);
+    layout.compression = info.compression;
+    layout.bitsPerPixel = info.bitsPerPixel;
+    CheckBitDepth(layout.compression, layout.bitsPerPixel);
+    std::int64_t width = info.width;
+    std::int64_t height = info.height;
     if (width <= 0) Refuse("invalid width " + std::to_string(width));
     if (height == 0) Refuse("invalid height 0");
     layout.topDown = height < 0;
@@ -102,11 +128,25 @@ BitmapLayout ParseHeaders(std::span<const std::uint8_t> head, std::uint64_t file
     const std::uint64_t rowBits = static_cast<std::uint64_t>(width) * layout.bitsPerPixel;
     layout.rowBytes = (rowBits + 7) / 8;
     layout.stride = (rowBits + 31) / 32 * 4;
+}
 
-    // Bit masks follow a 40-byte header; bigger headers hold them.
+const char* const kChannelNames[] = {"red", "green", "blue"};
+
+// A zero mask would make its channel black in every pixel: a guess, so refused.
+void CheckMask(std::uint32_t mask, int bits, const char* channel) {
+    if (mask == 0) Refuse(std::string("bit mask for ") + channel + " is 0");
+    if (bits < 32 && mask >> bits != 0) Refuse("bit mask " + Hex(mask) + " wider than " + std::to_string(bits) + " bits");
+    const std::uint32_t shifted = mask >> std::countr_zero(mask);
+    if ((shifted & (shifted + 1)) != 0) Refuse("bit mask " + Hex(mask) + " is not contiguous");
+}
+
+// The masks of 16 and 32-bit pictures, stated or implied. Returns where the
+// colour table would start: after the masks when they follow a 40-byte header.
+std::uint64_t ReadMasks(std::span<const std::uint8_t> head, std::uint32_t headerSize, BitmapLayout& layout) {
     std::uint64_t tableStart = kFileHeaderBytes + headerSize;
+    const std::uint32_t compression = layout.compression;
     if (compression == kBitFields || compression == kAlphaBitFields) {
-        std::size_t at = kFileHeaderBytes + kInfoHeaderBytes;
+        const std::size_t at = kFileHeaderBytes + kInfoHeaderBytes;
         if (headerSize == kInfoHeaderBytes) {
             tableStart += compression == kAlphaBitFields ? 16 : 12;
             if (head.size() < tableStart) Refuse("truncated bit masks");
@@ -116,42 +156,65 @@ BitmapLayout ParseHeaders(std::span<const std::uint8_t> head, std::uint64_t file
         layout.masks = {0x7C00, 0x03E0, 0x001F};
     } else if (layout.bitsPerPixel == 32) {
         layout.masks = {0xFF0000, 0x00FF00, 0x0000FF};
+    } else {
+        return tableStart;
     }
-    for (const std::uint32_t mask : layout.masks) CheckMask(mask, layout.bitsPerPixel);
+    for (std::size_t c = 0; c < layout.masks.size(); ++c) CheckMask(layout.masks[c], layout.bitsPerPixel, kChannelNames[c]);
+    return tableStart;
+}
 
+// Bytes per colour table entry. OS/2 2.x tables have 4-byte entries, but some
+// files write 3-byte ones; the room left before the pixels tells which.
+std::uint64_t EntryBytes(HeaderKind kind, std::uint64_t expected, std::uint64_t room) {
+    if (kind == HeaderKind::Core) return 3;
+    if (kind == HeaderKind::Os2v2 && room < expected * 4 && room == expected * 3) return 3;
+    return 4;
+}
+
+// Colour tables of 1 to 8-bit pictures; the table ends where the pixels
+// begin, even when the header promises more.
+void ReadColourTable(std::span<const std::uint8_t> head, const InfoFields& info, std::uint64_t tableStart,
+                     BitmapLayout& layout) {
+    std::uint64_t entries = std::uint64_t{1} << layout.bitsPerPixel;
+    if (info.coloursUsed != 0) entries = std::min<std::uint64_t>(entries, info.coloursUsed);
+    const std::uint64_t room = layout.dataOffset - tableStart;
+    const std::uint64_t entryBytes = EntryBytes(info.kind, entries, room);
+    entries = std::min(entries, room / entryBytes);
+    if (entries == 0) Refuse("no colour table");
+    if (head.size() < tableStart + entries * entryBytes) Refuse("truncated colour table");
+    layout.colourTable.resize(entries);
+    for (std::uint64_t i = 0; i < entries; ++i) {
+        const std::uint8_t* entry = head.data() + tableStart + i * entryBytes;
+        layout.colourTable[i] = MakeColour(entry[2], entry[1], entry[0]);
+    }
+}
+
+}  // namespace
+
+BitmapLayout ParseHeaders(std::span<const std::uint8_t> head, std::uint64_t fileSize) {
+    if (head.size() < 2 || head[0] != 'B' || head[1] != 'M') Refuse("bad signature (not a Windows bitmap)");
+    if (head.size() < kFileHeaderBytes + 4) Refuse("truncated header");
+    const std::uint32_t headerSize = Little32(head, kFileHeaderBytes);
+    KindOfHeader(headerSize);
+    if (head.size() < kFileHeaderBytes + headerSize) Refuse("truncated header");
+    const InfoFields info = ReadInfoFields(head, headerSize);
+
+    BitmapLayout layout;
+    SetGeometry(info, layout);
+    const std::uint64_t tableStart = ReadMasks(head, headerSize, layout);
     layout.dataOffset = Little32(head, 10);
     if (layout.dataOffset < tableStart) Refuse("pixel data offset " + std::to_string(layout.dataOffset) + " inside the headers");
-
-    if (layout.bitsPerPixel <= 8) {
-        // The table ends where the pixels begin, even when the header promises more.
-        const std::uint64_t entryBytes = core ? 3 : 4;
-        std::uint64_t entries = std::uint64_t{1} << layout.bitsPerPixel;
-        if (coloursUsed != 0) entries = std::min<std::uint64_t>(entries, coloursUsed);
-        entries = std::min(entries, (layout.dataOffset - tableStart) / entryBytes);
-        if (entries == 0) Refuse("no colour table");
-        if (head.size() < tableStart + entries * entryBytes) Refuse("truncated colour table");
-        layout.colourTable.resize(entries);
-        for (std::uint64_t i = 0; i < entries; ++i) {
-            const std::uint8_t* entry = head.data() + tableStart + i * entryBytes;
-            layout.colourTable[i] = MakeColour(entry[2], entry[1], entry[0]);
-        }
-    }
+    if (layout.bitsPerPixel <= 8) ReadColourTable(head, info, tableStart, layout);
 
     if (layout.dataOffset > fileSize) Refuse("truncated pixel data");
     if (!layout.IsRle() && fileSize - layout.dataOffset < layout.PixelDataBytes()) Refuse("truncated pixel data");
     return layout;
 }
 
-namespace {
-
-[[noreturn]] void RefuseIndex(std::uint32_t index, std::size_t tableSize) {
+void RefuseIndex(std::uint32_t index, std::size_t tableSize) {
     Refuse("colour index " + std::to_string(index) + " beyond the colour table of " + std::to_string(tableSize) +
            " entries");
 }
-
-[[noreturn]] void RefusePastPicture() { Refuse("RLE data runs past the picture"); }
-
-}  // namespace
 
 RowDecoder::RowDecoder(const BitmapLayout& layout) : bitsPerPixel_(layout.bitsPerPixel) {
     tableSize_ = std::min(layout.colourTable.size(), table_.size());
@@ -205,15 +268,21 @@ void RowDecoder::Decode(const std::uint8_t* src, std::size_t count, Colour* out)
     }
 }
 
-void RowDecoder::DecodeIndexed(const std::uint8_t* src, std::size_t count, Colour* out) const {
+// Hands visit(i, index) each of the count sub-byte indices from src, leftmost
+// pixel in the top bits.
+template <typename Visit>
+void RowDecoder::ForEachIndex(const std::uint8_t* src, std::size_t count, Visit&& visit) const {
     const int bits = bitsPerPixel_;
     const std::uint32_t mask = (1u << bits) - 1;
     const std::size_t perByte = 8 / bits;
     for (std::size_t i = 0; i < count; ++src) {
         const std::uint32_t byte = *src;
-        for (std::size_t k = 0; k < perByte && i < count; ++k, ++i)
-            out[i] = FromTable(byte >> (8 - bits * (k + 1)) & mask);
+        for (std::size_t k = 0; k < perByte && i < count; ++k, ++i) visit(i, byte >> (8 - bits * (k + 1)) & mask);
     }
+}
+
+void RowDecoder::DecodeIndexed(const std::uint8_t* src, std::size_t count, Colour* out) const {
+    ForEachIndex(src, count, [&](std::size_t i, std::uint32_t index) { out[i] = FromTable(index); });
 }
 
 void RowDecoder::DecodeMasked16(const std::uint8_t* src, std::size_t count, Colour* out) const {
@@ -237,16 +306,9 @@ void RowDecoder::CheckIndices(const std::uint8_t* src, std::size_t count) const 
             if (src[i] >= tableSize_) RefuseIndex(src[i], tableSize_);
         return;
     }
-    const int bits = bitsPerPixel_;
-    const std::uint32_t mask = (1u << bits) - 1;
-    const std::size_t perByte = 8 / bits;
-    for (std::size_t i = 0; i < count; ++src) {
-        const std::uint32_t byte = *src;
-        for (std::size_t k = 0; k < perByte && i < count; ++k, ++i) {
-            const std::uint32_t index = byte >> (8 - bits * (k + 1)) & mask;
-            if (index >= tableSize_) RefuseIndex(index, tableSize_);
-        }
-    }
+    ForEachIndex(src, count, [this](std::size_t, std::uint32_t index) {
+        if (index >= tableSize_) RefuseIndex(index, tableSize_);
+    });
 }
 
 Colour RowDecoder::DecodePixel(const std::uint8_t* row, std::uint64_t x) const {
@@ -258,84 +320,6 @@ Colour RowDecoder::DecodePixel(const std::uint8_t* row, std::uint64_t x) const {
     Colour colour;
     Decode(row + x * (bitsPerPixel_ / 8), 1, &colour);
     return colour;
-}
-
-void DecodeRle(const BitmapLayout& layout, ByteSource& source, PixelBuffer& pixels) {
-    const std::uint64_t width = layout.width;
-    const std::uint64_t height = layout.height;
-    const std::vector<Colour>& table = layout.colourTable;
-    const auto colour = [&table](std::uint32_t index) {
-        if (index >= table.size()) RefuseIndex(index, table.size());
-        return table[index];
-    };
-    const auto next = [&source] {
-        std::uint8_t byte;
-        if (!source.Next(byte)) Refuse("truncated pixel data");
-        return byte;
-    };
-    const bool four = layout.compression == kRle4;
-
-    // Pixels the stream never sets (skipped by a delta, or rows ended early) take entry 0.
-    std::fill_n(pixels.Data(), width * height, table[0]);
-
-    std::uint64_t x = 0;
-    std::uint64_t row = 0;  // stored rows, bottom first
-    for (;;) {
-        std::uint8_t count;
-        if (!source.Next(count)) {
-            if (row >= height) return;  // every row ended, only the end marker is missing
-            Refuse("truncated pixel data");
-        }
-        const std::uint8_t value = next();
-        if (count > 0) {
-            if (row >= height || x + count > width) RefusePastPicture();
-            Colour* out = pixels.Row(static_cast<int>(height - 1 - row)) + x;
-            x += count;
-            if (!four) {
-                std::fill_n(out, count, colour(value));
-                continue;
-            }
-            const Colour high = colour(value >> 4);
-            const Colour low = count > 1 ? colour(value & 0x0F) : high;
-            for (int i = 0; i < count; ++i) out[i] = i % 2 == 0 ? high : low;
-            continue;
-        }
-        switch (value) {
-            case 0:  // end of line
-                if (row >= height) RefusePastPicture();
-                ++row;
-                x = 0;
-                break;
-            case 1:  // end of bitmap
-                return;
-            case 2: {  // delta
-                const std::uint8_t dx = next();
-                const std::uint8_t dy = next();
-                x += dx;
-                row += dy;
-                if (x > width || row > height) RefusePastPicture();
-                break;
-            }
-            default: {  // absolute run, padded to a 16-bit boundary
-                const std::uint32_t n = value;
-                if (row >= height || x + n > width) RefusePastPicture();
-                Colour* out = pixels.Row(static_cast<int>(height - 1 - row)) + x;
-                x += n;
-                const std::uint32_t bytes = four ? (n + 1) / 2 : n;
-                for (std::uint32_t i = 0; i < bytes; ++i) {
-                    const std::uint8_t byte = next();
-                    if (!four) {
-                        out[i] = colour(byte);
-                    } else {
-                        out[2 * i] = colour(byte >> 4);
-                        if (2 * i + 1 < n) out[2 * i + 1] = colour(byte & 0x0F);
-                    }
-                }
-                if (bytes % 2 != 0) next();
-                break;
-            }
-        }
-    }
 }
 
 }  // namespace tintwell::bitmap_detail

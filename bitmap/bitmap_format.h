@@ -76,6 +76,8 @@ private:
     Colour FromTable(std::uint32_t index) const;
     Colour FromMasks(std::uint32_t value) const;
     void DecodeIndexed(const std::uint8_t* src, std::size_t count, Colour* out) const;
+    template <typename Visit>
+    void ForEachIndex(const std::uint8_t* src, std::size_t count, Visit&& visit) const;
     void DecodeMasked16(const std::uint8_t* src, std::size_t count, Colour* out) const;
     void DecodeMasked32(const std::uint8_t* src, std::size_t count, Colour* out) const;
 
@@ -86,37 +88,8 @@ private:
     bool plain32_ = false;  // 32 bits with 8-8-8 masks in their usual places
 };
 
-// Where RLE pixel data comes from: bytes in memory, or read from a file in chunks.
-class ByteSource {
-public:
-    virtual ~ByteSource() = default;
-    // The next byte, or false at the end of the data.
-    bool Next(std::uint8_t& byte) {
-        if (pos_ == end_ && !Refill()) return false;
-        byte = *pos_++;
-        return true;
-    }
-
-protected:
-    // Makes [pos_, end_) the next bytes; false when there are none.
-    virtual bool Refill() = 0;
-    const std::uint8_t* pos_ = nullptr;
-    const std::uint8_t* end_ = nullptr;
-};
-
-class MemorySource final : public ByteSource {
-public:
-    explicit MemorySource(std::span<const std::uint8_t> bytes) {
-        pos_ = bytes.data();
-        end_ = bytes.data() + bytes.size();
-    }
-
-private:
-    bool Refill() override { return false; }
-};
-
-// Decodes an RLE8 or RLE4 stream into the whole picture.
-void DecodeRle(const BitmapLayout& layout, ByteSource& source, PixelBuffer& pixels);
+// Refuses a stored colour index that the colour table does not reach.
+[[noreturn]] void RefuseIndex(std::uint32_t index, std::size_t tableSize);
 
 // Widens an n-bit channel value to 8 bits by repeating its bits from the top.
 constexpr std::uint8_t WidenChannel(std::uint32_t value, int bits) {

@@ -1,8 +1,10 @@
 #include "bitmap/bitmap_reader.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "bitmap/bitmap_format.h"
+#include "bitmap/rle.h"
 #include "files/input_file.h"
 #include "files/io_error.h"
 #include "files/system.h"
@@ -13,7 +15,12 @@ namespace bitmap_detail {
 
 // Rows are read in bands of about this many bytes: big enough for few system
 // calls, small enough that streaming stays at a few MB.
+// The fuzz build makes bands tiny, so that small inputs cross many of them.
+#ifdef TINTWELL_BAND_BYTES
+constexpr std::uint64_t kBandBytes = TINTWELL_BAND_BYTES;
+#else
 constexpr std::uint64_t kBandBytes = std::uint64_t{1} << 20;
+#endif
 
 // The file a bitmap is read from, which must hold every byte its headers promise.
 class BitmapFile : public InputFile {
@@ -29,21 +36,43 @@ public:
 
 namespace {
 
+// RLE data read a window at a time, forwards or, band by band, backwards.
 class FileSource final : public ByteSource {
 public:
-    FileSource(const BitmapFile& file, std::uint64_t offset) : file_(file), offset_(offset), buffer_(64 * 1024) {}
+    FileSource(const BitmapFile& file, std::uint64_t dataOffset)
+        : file_(file), dataOffset_(dataOffset), buffer_(kWindowBytes) {
+        window_ = pos_ = end_ = buffer_.data();
+    }
+
+    std::size_t BytesHeld() const { return buffer_.capacity(); }
 
 private:
+    static constexpr std::uint64_t kWindowBytes = 64 * 1024;
+
     bool Refill() override {
-        const std::size_t got = file_.ReadSome(offset_, buffer_);
-        offset_ += got;
-        pos_ = buffer_.data();
-        end_ = buffer_.data() + got;
-        return got > 0;
+        ReadWindow(windowOffset_ + static_cast<std::uint64_t>(end_ - window_));
+        return pos_ != end_;
+    }
+
+    void Load(std::uint64_t offset, std::uint64_t wantedEnd) override {
+        std::uint64_t start = offset;
+        // Going backwards, the window ends where the wanted bytes do, so that
+        // it also holds the bytes asked for next.
+        if (offset < windowOffset_ && wantedEnd - offset < kWindowBytes)
+            start = wantedEnd > kWindowBytes ? wantedEnd - kWindowBytes : 0;
+        ReadWindow(start);
+        pos_ = std::min(window_ + (offset - start), end_);  // short only if the file shrank
+    }
+
+    void ReadWindow(std::uint64_t start) {
+        const std::size_t got = file_.ReadSome(dataOffset_ + start, buffer_);
+        windowOffset_ = start;
+        window_ = pos_ = buffer_.data();
+        end_ = window_ + got;
     }
 
     const BitmapFile& file_;
-    std::uint64_t offset_;
+    std::uint64_t dataOffset_;
     std::vector<std::uint8_t> buffer_;
 };
 
@@ -105,7 +134,10 @@ PixelBuffer NewPicture(const BitmapLayout& layout) {
     return pixels;
 }
 
+// The stream is walked once to check it before the picture is allocated, so
+// that a few bytes claiming a huge picture cost nothing when they are broken.
 PixelBuffer DecodeRleWhole(const BitmapLayout& layout, ByteSource& source) {
+    IndexRle(layout, source, static_cast<std::uint32_t>(layout.height));
     PixelBuffer pixels = NewPicture(layout);
     DecodeRle(layout, source, pixels);
     return pixels;
@@ -116,6 +148,63 @@ int DisplayRow(const BitmapLayout& layout, std::uint64_t storedRow) {
 }
 
 }  // namespace
+
+// The rows of an RLE file, decoded a band at a time from the index of band
+// starts made when the file was opened. A band holds about kBandBytes of
+// pixels, or one row when rows are longer.
+class RleRows {
+public:
+    RleRows(const BitmapFile& file, const BitmapLayout& layout)
+        : layout_(layout),
+          source_(file, layout.dataOffset),
+          index_(IndexRle(layout, source_, RowsPerBand(layout.width))) {}
+
+    std::uint32_t RowsPerBand() const { return index_.rowsPerBand; }
+
+    // Display row y's pixels, decoding its band unless it is held.
+    const Colour* Row(int y) {
+        const std::uint32_t stored = StoredRow(y);
+        const std::uint32_t first = stored / index_.rowsPerBand * index_.rowsPerBand;
+        if (!heldBand_ || *heldBand_ != first) {
+            const std::uint32_t rows = std::min<std::uint32_t>(index_.rowsPerBand, layout_.height - first);
+            heldBand_.reset();
+            band_.resize(static_cast<std::size_t>(rows) * layout_.width);
+            DecodeBand(first, rows, band_.data());
+            heldBand_ = first;
+        }
+        return band_.data() + static_cast<std::size_t>(stored - first) * layout_.width;
+    }
+
+    // Decodes a whole row straight into out, for bands of one row.
+    void DecodeRow(int y, Colour* out) { DecodeBand(StoredRow(y), 1, out); }
+
+    std::size_t BytesHeld() const {
+        return band_.capacity() * sizeof(Colour) + index_.bandStarts.capacity() * sizeof(RleCursor) +
+               source_.BytesHeld();
+    }
+
+private:
+    static std::uint32_t RowsPerBand(int width) {
+        return static_cast<std::uint32_t>(std::max<std::uint64_t>(1, kBandBytes / sizeof(Colour) / width));
+    }
+    std::uint32_t StoredRow(int y) const { return static_cast<std::uint32_t>(layout_.height - 1 - y); }
+
+    // The whole stream was checked when the file was opened, so a band that
+    // no longer decodes means the file has changed since.
+    void DecodeBand(std::uint32_t first, std::uint32_t rows, Colour* out) {
+        try {
+            DecodeRleBand(layout_, source_, index_, first, rows, out);
+        } catch (const BitmapError&) {
+            throw FileChangedError();
+        }
+    }
+
+    const BitmapLayout& layout_;
+    FileSource source_;
+    RleIndex index_;
+    std::vector<Colour> band_;
+    std::optional<std::uint32_t> heldBand_;  // the first stored row of the band in band_
+};
 }  // namespace bitmap_detail
 
 using namespace bitmap_detail;
@@ -155,10 +244,7 @@ StreamedBitmap::StreamedBitmap(const std::string& path) {
     file_ = std::make_unique<BitmapFile>(path);
     layout_ = std::make_unique<BitmapLayout>(ReadLayout(*file_));
     if (layout_->IsRle()) {
-        FileSource source(*file_, layout_->dataOffset);
-        whole_ = std::make_unique<PixelBuffer>(DecodeRleWhole(*layout_, source));
-        file_->ConfirmUnchanged();
-        file_.reset();  // everything is in memory now
+        rle_ = std::make_unique<RleRows>(*file_, *layout_);
         return;
     }
     decoder_ = std::make_unique<RowDecoder>(*layout_);
@@ -177,9 +263,7 @@ int StreamedBitmap::Width() const { return layout_->width; }
 int StreamedBitmap::Height() const { return layout_->height; }
 
 std::size_t StreamedBitmap::BytesHeld() const {
-    std::size_t held = band_.capacity();
-    if (whole_) held += static_cast<std::size_t>(whole_->Width()) * whole_->Height() * sizeof(Colour);
-    return held;
+    return band_.capacity() + (rle_ ? rle_->BytesHeld() : 0);
 }
 
 void StreamedBitmap::CheckRow(int y, std::size_t count) const {
@@ -212,7 +296,14 @@ const std::uint8_t* StreamedBitmap::StoredRow(int y) {
 
 void StreamedBitmap::ReadRow(int y, std::span<Colour> row) {
     CheckRow(y, row.size());
-    if (whole_) return whole_->ReadRow(y, row);
+    if (rle_) {
+        if (rle_->RowsPerBand() == 1 && row.size() == static_cast<std::size_t>(layout_->width)) {
+            rle_->DecodeRow(y, row.data());
+        } else {
+            std::copy_n(rle_->Row(y), row.size(), row.data());
+        }
+        return;
+    }
     if (layout_->stride > kBandBytes) {
         ReadLongRow(*file_, *layout_, layout_->StoredRow(y), row.size(), band_,
                     [&](const std::uint8_t* bytes, std::uint64_t x, std::uint64_t n) {
@@ -230,7 +321,7 @@ void StreamedBitmap::ConfirmUnchanged() {
 Colour StreamedBitmap::Pixel(int x, int y) {
     if (x < 0 || x >= layout_->width || y < 0 || y >= layout_->height)
         throw std::out_of_range("pixel " + std::to_string(x) + ", " + std::to_string(y) + " is outside the picture");
-    if (whole_) return whole_->Pixel(x, y);
+    if (rle_) return rle_->Row(y)[x];
     if (layout_->stride <= kBandBytes) return decoder_->DecodePixel(StoredRow(y), x);
     // Only the bytes of the 8 pixels around x, which start on a whole byte.
     const std::uint64_t bits = layout_->bitsPerPixel;

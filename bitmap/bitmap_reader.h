@@ -20,8 +20,12 @@ public:
 };
 
 // The largest picture accepted, in pixels: checked from the header before
-// anything is allocated.
+// anything is allocated. The fuzz build sets a lower limit.
+#ifdef TINTWELL_MAX_BITMAP_PIXELS
+inline constexpr std::uint64_t kMaxBitmapPixels = TINTWELL_MAX_BITMAP_PIXELS;
+#else
 inline constexpr std::uint64_t kMaxBitmapPixels = std::uint64_t{1} << 28;
+#endif
 
 // The whole picture, decoded from the file in one pass straight into the
 // buffer. A file that cannot be opened or read raises IoError; anything wrong
@@ -35,18 +39,20 @@ namespace bitmap_detail {
 struct BitmapLayout;
 class RowDecoder;
 class BitmapFile;
+class RleRows;
 }  // namespace bitmap_detail
 
 // A bitmap read from its file on demand, so that memory stays small whatever
 // the picture's size: uncompressed rows are read a band at a time at their
 // offsets in the file. RLE files, which can only be read from the start, are
-// decoded whole when opened.
+// checked whole when opened, noting where each band of rows starts, and a band
+// is decoded when one of its rows is asked for.
 class StreamedBitmap final : public Picture {
 public:
     // Opens the file and checks its headers, and every stored colour index
-    // (or, for RLE, decodes the whole picture), so that it refuses exactly the
-    // files ReadBitmapFile refuses. Rows read later can still fail with
-    // IoError, or FileChangedError if the file shrinks.
+    // (or, for RLE, the whole stream), so that it refuses exactly the files
+    // ReadBitmapFile refuses. Rows read later can still fail with IoError, or
+    // FileChangedError if the file shrinks or its stream no longer reads.
     explicit StreamedBitmap(const std::string& path);
     ~StreamedBitmap() override;
     StreamedBitmap(const StreamedBitmap&) = delete;
@@ -61,8 +67,8 @@ public:
     // was opened.
     void ConfirmUnchanged() override;
 
-    // Bytes this picture holds beyond the object itself (its band of file
-    // rows, or the whole picture for RLE files).
+    // Bytes this picture holds beyond the object itself: its band of file
+    // rows, or for RLE files its band of decoded rows and where bands start.
     std::size_t BytesHeld() const;
 
 private:
@@ -73,7 +79,7 @@ private:
     std::unique_ptr<bitmap_detail::BitmapFile> file_;
     std::unique_ptr<bitmap_detail::BitmapLayout> layout_;
     std::unique_ptr<bitmap_detail::RowDecoder> decoder_;
-    std::unique_ptr<PixelBuffer> whole_;  // RLE files only
+    std::unique_ptr<bitmap_detail::RleRows> rle_;  // RLE files only
     std::vector<std::uint8_t> band_;
     int bandFirst_ = 0;  // display rows [bandFirst_, bandFirst_ + bandRows_) are in band_
     int bandRows_ = 0;

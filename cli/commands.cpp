@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -14,6 +15,7 @@
 #include "cli/colour_text.h"
 #include "cli/fix.h"
 #include "cli/interrupt.h"
+#include "cli/path_text.h"
 #include "cli/picture_source.h"
 #include "conversion/conversion_run.h"
 #include "files/input_file.h"
@@ -28,13 +30,14 @@ namespace {
 // Runs `body`, turning whatever it raises into the picture's error line; a
 // failure of the file being written names that file too.
 template <typename Body>
-Report Guarded(const std::string& path, Body body) {
+Report Guarded(const std::string& rawPath, Body body) {
+    const std::string path = ShownPath(rawPath);
     Report report;
     try {
         ThrowIfInterrupted();
         body(report);
     } catch (const OutputError& e) {
-        report.Error(path + ": " + e.Path() + ": " + e.what());
+        report.Error(path + ": " + ShownPath(e.Path()) + ": " + e.what());
     } catch (const std::bad_alloc&) {
         report.Error(path + ": Not enough memory");
     } catch (const std::exception& e) {
@@ -83,7 +86,7 @@ void ConvertOne(const std::string& path, Report& report) {
     const auto outcome = RunConversion(*picture, path, picture->Height() - 1, picture->Width() - 1,
                                        [](int) { ThrowIfInterrupted(); });
     if (outcome.kind == ConversionOutcome::Kind::InvalidColour)
-        report.Error(path + ": Invalid Babyz colour found at X " + std::to_string(outcome.x) + ", Y " +
+        report.Error(ShownPath(path) + ": Invalid Babyz colour found at X " + std::to_string(outcome.x) + ", Y " +
                      std::to_string(outcome.y) + ": " + HexOf(outcome.colour));
 }
 
@@ -94,51 +97,80 @@ struct OffPaletteColour {
     int y;
 };
 
-// Every colour not in the palette, in the order of its first pixel.
-std::vector<OffPaletteColour> SurveyOffPalette(Picture& picture) {
-    std::vector<OffPaletteColour> found;
-    std::unordered_map<Colour, std::size_t> indexOf;
+// The colours not in the palette: the first `limit` by first pixel, each with
+// its count, and how many more there are. Memory stays bounded whatever the
+// picture holds: one bit per possible colour says which were seen, and only
+// the listed ones are counted one by one.
+struct OffPaletteSurvey {
+    std::vector<OffPaletteColour> listed;
+    std::uint64_t moreColours = 0;
+    std::uint64_t morePixels = 0;
+};
+
+OffPaletteSurvey SurveyOffPalette(Picture& picture, std::size_t limit) {
+    OffPaletteSurvey survey;
+    std::vector<bool> seen(std::size_t{1} << 24);
+    std::unordered_map<Colour, std::size_t> listedIndex;
     std::vector<Colour> row(static_cast<std::size_t>(std::max(picture.Width(), 0)));
-    // Wrong colours come in runs; the last one saves most of the hashing.
+    constexpr std::size_t kNotListed = SIZE_MAX;
+    // Wrong colours come in runs; the last one saves most of the look-ups.
     Colour lastColour;
-    std::size_t lastIndex = SIZE_MAX;
+    std::size_t lastIndex = kNotListed;
+    bool haveLast = false;
     for (int y = 0; y < picture.Height(); ++y) {
         ThrowIfInterrupted();
         picture.ReadRow(y, row);
         for (std::size_t x = 0; x < row.size(); ++x) {
             const Colour colour = row[x];
             if (FindPaletteIndex(colour) >= 0) continue;
-            if (lastIndex == SIZE_MAX || colour != lastColour) {
-                const auto [entry, added] = indexOf.try_emplace(colour, found.size());
-                if (added) found.push_back({colour, 0, static_cast<int>(x), y});
+            if (!haveLast || colour != lastColour) {
+                haveLast = true;
                 lastColour = colour;
-                lastIndex = entry->second;
+                if (!seen[colour.RedLowWord()]) {
+                    seen[colour.RedLowWord()] = true;
+                    if (survey.listed.size() < limit) {
+                        listedIndex.emplace(colour, survey.listed.size());
+                        survey.listed.push_back({colour, 0, static_cast<int>(x), y});
+                    } else {
+                        ++survey.moreColours;
+                    }
+                }
+                const auto found = listedIndex.find(colour);
+                lastIndex = found == listedIndex.end() ? kNotListed : found->second;
             }
-            ++found[lastIndex].count;
+            if (lastIndex == kNotListed) {
+                ++survey.morePixels;
+            } else {
+                ++survey.listed[lastIndex].count;
+            }
         }
     }
-    return found;
+    return survey;
 }
 
-void CheckOne(const std::string& path, bool withMap, Report& report) {
-    auto picture = OpenStreamedPicture(path);
-    const auto found = SurveyOffPalette(*picture);
-    if (found.empty()) {
+void CheckOne(const std::string& rawPath, std::size_t limit, bool withMap, Report& report) {
+    auto picture = OpenStreamedPicture(rawPath);
+    const OffPaletteSurvey survey = SurveyOffPalette(*picture, limit);
+    const std::string path = ShownPath(rawPath);
+    if (survey.listed.empty() && survey.moreColours == 0) {
         report.Out(path + ": ok");
         return;
     }
     report.ok = false;
-    for (const auto& wrong : found) {
+    for (const auto& wrong : survey.listed) {
         const int slot = NearestPaletteSlot(wrong.colour);
         const Colour nearest = PaletteColour(slot);
         report.Out(path + ": " + HexOf(wrong.colour) + " " + std::to_string(wrong.count) + " pixels, first at X " +
                    std::to_string(wrong.x) + ", Y " + std::to_string(wrong.y) + ", nearest " + HexOf(nearest) +
                    " (slot " + std::to_string(slot) + ")");
     }
+    if (survey.moreColours > 0)
+        report.Out(path + ": " + std::to_string(survey.moreColours) + " more colours, " +
+                   std::to_string(survey.morePixels) + " pixels");
     for (const auto& cause : LikelyCauses(*picture)) report.Out(path + ": " + cause);
     if (withMap) {
-        WriteColourMap(*picture, MapPathFor(path));
-        report.Out(path + ": map " + MapPathFor(path));
+        WriteColourMap(*picture, MapPathFor(rawPath));
+        report.Out(path + ": map " + ShownPath(MapPathFor(rawPath)));
     }
 }
 
@@ -183,41 +215,6 @@ private:
     std::vector<std::uint8_t> band_;
 };
 
-void RenderOne(int width, const std::string& bafPath, const std::string& outPath, Report& report) {
-    if (width < 1) {
-        report.Error(bafPath + ": The width must be at least 1, not " + std::to_string(width));
-        return;
-    }
-    BafRows baf(bafPath);
-    // The new file would be renamed over the one being read.
-    if (baf.SameFileAs(outPath)) {
-        report.Error(bafPath + ": " + outPath + ": The output cannot be the file being read");
-        return;
-    }
-    if (baf.Size() == 0) {
-        report.Error(bafPath + ": The file is empty");
-        return;
-    }
-    if (baf.Size() % static_cast<std::uint64_t>(width) != 0) {
-        report.Error(bafPath + ": Its " + std::to_string(baf.Size()) + " bytes are not whole rows of " +
-                     std::to_string(width) + " pixels");
-        return;
-    }
-    const std::uint64_t height = baf.Size() / static_cast<std::uint64_t>(width);
-    if (!FitsIndexedBitmap(width, static_cast<std::int64_t>(height))) {
-        report.Error(bafPath + ": " + std::to_string(width) + " by " + std::to_string(height) +
-                     " pixels is too large for a bitmap file");
-        return;
-    }
-    baf.SetWidth(width);
-    // Rows go from the bottom up: the top row is the last one read.
-    WriteIndexedBitmap(outPath, width, static_cast<int>(height), BabyzColours,
-                       [&baf](int y, std::span<std::uint8_t> row) {
-                           baf.Row(y, row);
-                           if (y == 0) baf.ConfirmUnchanged();
-                       });
-}
-
 }  // namespace
 
 int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet) {
@@ -230,9 +227,9 @@ int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet)
     return ok ? 0 : 1;
 }
 
-int CheckPictures(const std::vector<std::string>& paths, bool withMaps) {
+int CheckPictures(const std::vector<std::string>& paths, std::size_t limit, bool withMaps) {
     const bool ok = RunBatch(paths.size(), OneGroupEach(paths.size()), BatchOptions{}, [&](std::size_t i) {
-        return Guarded(paths[i], [&](Report& report) { CheckOne(paths[i], withMaps, report); });
+        return Guarded(paths[i], [&](Report& report) { CheckOne(paths[i], limit, withMaps, report); });
     });
     return ok ? 0 : 1;
 }
@@ -244,9 +241,31 @@ int FixPicture(const std::string& path, const std::string& outPath, double maxDi
     return ok ? 0 : 1;
 }
 
+void RenderBafFile(int width, const std::string& bafPath, const std::string& outPath) {
+    if (width < 1) throw RenderError("The width must be at least 1, not " + std::to_string(width));
+    BafRows baf(bafPath);
+    // The new file would be renamed over the one being read.
+    if (baf.SameFileAs(outPath)) throw RenderError(ShownPath(outPath) + ": The output cannot be the file being read");
+    if (baf.Size() == 0) throw RenderError("The file is empty");
+    if (baf.Size() % static_cast<std::uint64_t>(width) != 0)
+        throw RenderError("Its " + std::to_string(baf.Size()) + " bytes are not whole rows of " +
+                          std::to_string(width) + " pixels");
+    const std::uint64_t height = baf.Size() / static_cast<std::uint64_t>(width);
+    if (!FitsIndexedBitmap(width, static_cast<std::int64_t>(height)))
+        throw RenderError(std::to_string(width) + " by " + std::to_string(height) +
+                          " pixels is too large for a bitmap file");
+    baf.SetWidth(width);
+    // Rows go from the bottom up: the top row is the last one read.
+    WriteIndexedBitmap(outPath, width, static_cast<int>(height), BabyzColours,
+                       [&baf](int y, std::span<std::uint8_t> row) {
+                           baf.Row(y, row);
+                           if (y == 0) baf.ConfirmUnchanged();
+                       });
+}
+
 int RenderBaf(int width, const std::string& bafPath, const std::string& outPath) {
     const bool ok = RunBatch(1, OneGroupEach(1), BatchOptions{}, [&](std::size_t) {
-        return Guarded(bafPath, [&](Report& report) { RenderOne(width, bafPath, outPath, report); });
+        return Guarded(bafPath, [&](Report&) { RenderBafFile(width, bafPath, outPath); });
     });
     return ok ? 0 : 1;
 }

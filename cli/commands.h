@@ -1,20 +1,24 @@
 #pragma once
 
+#include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace tintwell::cli {
 
 // Each returns the process's exit status: 0 when every picture went well, 1
-// otherwise. Problems go to standard error as "<path>: <message>".
+// otherwise. Problems go to standard error as "<path>: <message>", the path
+// escaped as ShownPath does.
 
 // Writes PICTURE.baf beside each picture, `jobs` pictures at a time.
 int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet);
 
-// Lists every colour of each picture that is not in the palette; writes
-// nothing unless withMaps, and then only the map of each picture with wrong
-// colours (see cli/colour_map.h).
-int CheckPictures(const std::vector<std::string>& paths, bool withMaps);
+// Lists the colours of each picture that are not in the palette, the first
+// `limit` by first pixel, then how many more there are; writes nothing unless
+// withMaps, and then only the map of each picture with wrong colours (see
+// cli/colour_map.h).
+int CheckPictures(const std::vector<std::string>& paths, std::size_t limit, bool withMaps);
 
 // Writes a copy of the picture in which every colour outside the palette is
 // replaced by its nearest palette colour, unless one is farther than
@@ -23,5 +27,15 @@ int FixPicture(const std::string& path, const std::string& outPath, double maxDi
 
 // Turns a .baf back into an 8-bit bitmap `width` pixels wide.
 int RenderBaf(int width, const std::string& bafPath, const std::string& outPath);
+
+// A .baf that cannot be a picture `width` pixels wide.
+class RenderError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// RenderBaf's work for one file: throws RenderError, IoError or whatever the
+// writer raises, and writes nothing unless it succeeds.
+void RenderBafFile(int width, const std::string& bafPath, const std::string& outPath);
 
 }  // namespace tintwell::cli

@@ -9,6 +9,7 @@
 #include "bitmap/bitmap_writer.h"
 #include "cli/colour_text.h"
 #include "cli/interrupt.h"
+#include "cli/path_text.h"
 #include "cli/picture_source.h"
 #include "conversion/palette.h"
 
@@ -53,7 +54,7 @@ std::string FixedPathFor(const std::string& picturePath) { return picturePath + 
 
 void FixOne(const std::string& path, const std::string& outPath, double maxDistance, Report& report) {
     if (SameFile(path, outPath)) {
-        report.Error(path + ": " + outPath + ": The output cannot be the file being read");
+        report.Error(ShownPath(path) + ": " + ShownPath(outPath) + ": The output cannot be the file being read");
         return;
     }
     auto picture = OpenStreamedPicture(path);
@@ -73,7 +74,7 @@ void FixOne(const std::string& path, const std::string& outPath, double maxDista
             const auto [entry, added] = indexOf.try_emplace(colour, wrong.size());
             if (added) {
                 if (wrong.size() == kMaxWrongColours) {
-                    report.Error(path + ": More than " + std::to_string(kMaxWrongColours) +
+                    report.Error(ShownPath(path) + ": More than " + std::to_string(kMaxWrongColours) +
                                  " colours are not in the palette; fix repairs pictures that are nearly right");
                     return;
                 }
@@ -84,7 +85,7 @@ void FixOne(const std::string& path, const std::string& outPath, double maxDista
         }
     }
     if (wrong.empty()) {
-        report.Out(path + ": ok");
+        report.Out(ShownPath(path) + ": ok");
         return;
     }
 
@@ -92,7 +93,7 @@ void FixOne(const std::string& path, const std::string& outPath, double maxDista
     for (const auto& w : wrong)
         if (w.distance > maxDistance) {
             tooFar = true;
-            report.Error(path + ": " + HexOf(w.colour) + " " + std::to_string(w.count) + " pixels, first at X " +
+            report.Error(ShownPath(path) + ": " + HexOf(w.colour) + " " + std::to_string(w.count) + " pixels, first at X " +
                          std::to_string(w.x) + ", Y " + std::to_string(w.y) + ", is " + Decimal(w.distance) +
                          " from the nearest Babyz colour " + HexOf(PaletteColour(w.slot)) + " (slot " +
                          std::to_string(w.slot) + "), more than " + Decimal(maxDistance) + "; nothing written");
@@ -114,7 +115,7 @@ void FixOne(const std::string& path, const std::string& outPath, double maxDista
         if (y == 0) picture->ConfirmUnchanged();  // rows go bottom up: the top one is the last
     });
     for (const auto& w : wrong)
-        report.Out(path + ": " + HexOf(w.colour) + " -> " + HexOf(PaletteColour(w.slot)) + " (slot " +
+        report.Out(ShownPath(path) + ": " + HexOf(w.colour) + " -> " + HexOf(PaletteColour(w.slot)) + " (slot " +
                    std::to_string(w.slot) + "), " + std::to_string(w.count) + " pixels");
 }
 

@@ -1,6 +1,7 @@
 // tintwell-cli: converts whole folders of bitmaps, lists every wrong colour at
 // once, repairs near misses, and renders a .baf back into a picture.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/fix.h"
 #include "cli/interrupt.h"
+#include "cli/path_text.h"
 #include "cli/system.h"
 #include "files/system.h"
 
@@ -18,6 +20,32 @@ namespace {
 constexpr int kUsageError = 2;
 
 int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+bool IsOptionOf(const CLI::App& app, const std::string& arg) {
+    // "--name=value" and "-jVALUE" name their option in their first part.
+    const std::string name = arg.rfind("--", 0) == 0 ? arg.substr(2, arg.find('=') - 2) : arg.substr(1, 1);
+    const bool isLong = arg.rfind("--", 0) == 0;
+    for (const CLI::Option* option : app.get_options()) {
+        const auto& names = isLong ? option->get_lnames() : option->get_snames();
+        if (std::find(names.begin(), names.end(), name) != names.end()) return true;
+    }
+    return false;
+}
+
+// The first argument before "--" that starts with "-" but is no option of the
+// program or of any command, and looks like a file's name: one dash, or a dot
+// or slash in it ("--bogus" is more likely a mistyped option).
+std::string DashedName(const CLI::App& app, const std::vector<std::string>& arguments) {
+    for (const std::string& arg : arguments) {
+        if (arg == "--") break;
+        if (arg.size() < 2 || arg[0] != '-') continue;
+        if (arg[1] == '-' && arg.find_first_of("./") == std::string::npos) continue;
+        bool known = IsOptionOf(app, arg);
+        for (const CLI::App* command : app.get_subcommands({})) known = known || IsOptionOf(*command, arg);
+        if (!known) return arg;
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -47,8 +75,11 @@ int main(int argc, char** argv) {
     convert->add_option("PICTURE", pictures, "Pictures to convert (.bmp, .png)")->required();
 
     std::vector<std::string> checked;
+    std::size_t limit = 100;
     auto* check = app.add_subcommand(
-        "check", "List every colour of each picture that is not in the palette, with its nearest palette colour");
+        "check", "List the colours of each picture that are not in the palette, with their nearest palette colours");
+    check->add_option("--limit,-l", limit, "Colours listed at most per picture; the rest are summed up in one line")
+        ->check(CLI::Range(0, 1 << 24));
     bool withMaps = false;
     check->add_flag("--map", withMaps,
                     "Beside each picture with wrong colours, write PICTURE.map.bmp: its wrong pixels magenta, the "
@@ -77,12 +108,18 @@ int main(int argc, char** argv) {
     render->add_option("OUT", out, "The bitmap to write (default: BAF followed by .bmp)");
 
     PrepareStandardStreams();
-    // CLI11 takes a list of arguments last first.
-    std::vector<std::string> arguments = ArgumentsInUtf8(argc, argv);
-    std::reverse(arguments.begin(), arguments.end());
+    const std::vector<std::string> arguments = ArgumentsInUtf8(argc, argv);
     try {
-        app.parse(arguments);
+        // CLI11 takes a list of arguments last first.
+        app.parse(std::vector<std::string>(arguments.rbegin(), arguments.rend()));
     } catch (const CLI::ParseError& e) {
+        // CLI11 would only say that a picture is missing, or not expected.
+        const std::string dashed = e.get_exit_code() != 0 ? DashedName(app, arguments) : "";
+        if (!dashed.empty()) {
+            std::fprintf(stderr, "%s: to name a picture that starts with \"-\", put \"--\" before it\n",
+                         ShownPath(dashed).c_str());
+            return kUsageError;
+        }
         // Help and version are "errors" that end well.
         return app.exit(e) == 0 ? 0 : kUsageError;
     }
@@ -93,7 +130,7 @@ int main(int argc, char** argv) {
     if (convert->parsed())
         status = ConvertPictures(pictures, jobs, quiet);
     else if (check->parsed())
-        status = CheckPictures(checked, withMaps);
+        status = CheckPictures(checked, limit, withMaps);
     else if (fix->parsed())
         status = FixPicture(fixed, fixedOut.empty() ? FixedPathFor(fixed) : fixedOut, maxDistance);
     else if (render->parsed())

@@ -15,7 +15,7 @@ _tintwell_cli() {
     done
 
     case $prev in
-        --jobs | -j | --width | -w | --max-distance | -d) return ;;  # a number: nothing to offer
+        --jobs | -j | --width | -w | --max-distance | -d | --limit | -l) return ;;  # a number: nothing to offer
     esac
 
     local options
@@ -25,7 +25,7 @@ _tintwell_cli() {
             return
             ;;
         convert) options='--jobs --quiet --help' ;;
-        check) options='--map --help' ;;
+        check) options='--limit --map --help' ;;
         fix) options='--max-distance --help' ;;
         render) options='--width --help' ;;
     esac

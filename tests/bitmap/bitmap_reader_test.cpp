@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "files/input_file.h"
 #include "files/io_error.h"
 #include "tests/bitmap/decode_all_ways.h"
+#ifndef _WIN32
+#include "tests/support/fifo.h"
+#endif
 #include "tests/support/bmp_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -182,6 +188,22 @@ TEST(BitmapReader, ReadsEveryHeaderAndWhereItPutsThings) {
              f.pixelData = PackRows(8, 3, indices, true);
          })},
         {"last row without its padding", Edited(eightBit, [](BmpFile& f) { f.pixelData.pop_back(); })},
+        {"OS/2 2.x header of 64 bytes", Edited(eightBit, [](BmpFile& f) { f.headerSize = 64; })},
+        {"OS/2 2.x header of 16 bytes, the table ended by the pixel data",
+         Edited(eightBit, [](BmpFile& f) { f.headerSize = 16; })},
+        {"OS/2 2.x header of 16 bytes, 3-byte colours filling the room before the pixels",
+         Edited(Indexed(4, 3, 2, table, indices), [](BmpFile& f) {
+             f.headerSize = 16;
+             f.threeByteColours = true;
+         })},
+        {"OS/2 2.x header of 64 bytes, 3-byte colours, RLE8", Edited(eightBit, [](BmpFile& f) {
+             f.headerSize = 64;
+             f.threeByteColours = true;
+             f.compression = 1;
+             // bottom row 7 1 2 as runs, then 3 0 15 as an absolute run
+             f.pixelData = {0x01, 0x07, 0x01, 0x01, 0x01, 0x02, 0x00, 0x00,  //
+                            0x00, 0x03, 0x03, 0x00, 0x0F, 0x00, 0x00, 0x01};
+         })},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,8 +259,11 @@ TEST(BitmapReader, RefusesWhatItCannotReadExactly) {
         {Edited(rgb, [](BmpFile& f) { f.signature = "BA"; }), "bad signature (not a Windows bitmap)"},
         {Bytes(whole.begin(), whole.begin() + 16), "truncated header"},
         {Bytes(whole.begin(), whole.begin() + 40), "truncated header"},
-        {Edited(rgb, [](BmpFile& f) { f.headerSize = 64; }), "unknown header size 64"},
-        {Edited(rgb, [](BmpFile& f) { f.headerSize = 16; }), "unknown header size 16"},
+        {Edited(rgb, [](BmpFile& f) { f.headerSize = 66; }), "unknown header size 66"},
+        {Edited(rgb, [](BmpFile& f) { f.headerSize = 20; }), "unknown header size 20"},
+        // OS/2 gives these numbers to Huffman and 24-bit RLE, not to bit masks and JPEG.
+        {Edited(masked, [](BmpFile& f) { f.headerSize = 64; }), "unsupported compression 3"},
+        {Edited(rgb, [](BmpFile& f) { f.headerSize = 64, f.compression = 4; }), "unsupported compression 4"},
         {Edited(rgb, [](BmpFile& f) { f.compression = 4; }), "unsupported compression 4"},
         {Edited(rgb, [](BmpFile& f) { f.compression = 5, f.bitsPerPixel = 0; }), "unsupported compression 5"},
         {Edited(rgb, [](BmpFile& f) { f.bitsPerPixel = 3; }), "unsupported bit depth 3"},
@@ -261,6 +286,10 @@ TEST(BitmapReader, RefusesWhatItCannotReadExactly) {
         {Cut(masked.Bytes(), 60), "truncated bit masks"},
         {Edited(masked, [](BmpFile& f) { f.masks[1] = 0x0F0F; }), "bit mask 0xF0F is not contiguous"},
         {Edited(masked, [](BmpFile& f) { f.masks[0] = 0x1F0000; }), "bit mask 0x1F0000 wider than 16 bits"},
+        // A zero mask would make its channel black everywhere.
+        {Edited(masked, [](BmpFile& f) { f.masks[1] = 0; }), "bit mask for green is 0"},
+        {Direct(32, 1, {0}, 3, {0, 0xFF00, 0xFF}, 108).Bytes(), "bit mask for red is 0"},
+        {Direct(32, 1, {0}, 6, {0xFF0000, 0xFF00, 0, 0xFF000000}).Bytes(), "bit mask for blue is 0"},
         {Edited(eightBit, [](BmpFile& f) { f.pixelData[5] = 2; }), "colour index 2 beyond the colour table of 2 entries"},
         {Edited(Indexed(4, 3, 1, Table16(), {0, 1, 2}), [](BmpFile& f) { f.coloursUsed = 2; }),
          "colour index 2 beyond the colour table of 2 entries"},
@@ -276,6 +305,10 @@ TEST(BitmapReader, RefusesWhatItCannotReadExactly) {
         {Edited(rle8, [](BmpFile& f) { f.pixelData = {0x00, 0x00, 0x00, 0x00, 0x01, 0x01}; }), "RLE data runs past the picture"},
         {Edited(rle8, [](BmpFile& f) { f.pixelData.resize(4); }), "truncated pixel data"},
         {Rle(8, 4, 1, {kRed, kGreen}, {0x00, 0x03, 0x01}).Bytes(), "truncated pixel data"},
+        // A few bytes claiming a huge picture are refused before any of it is allocated.
+        {Rle(8, 16384, 16384, {kRed, kGreen}, {0x00, 0x00}).Bytes(), "truncated pixel data"},
+        {Rle(4, 16384, 16384, {kRed, kGreen}, {0x00, 0x05, 0x01, 0x10}).Bytes(), "truncated pixel data"},
+        {Rle(8, 16384, 16384, {kRed, kGreen}, {0x00, 0x00, 0x05, 0x07}).Bytes(), "colour index 7 beyond the colour table of 2 entries"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -286,13 +319,20 @@ TEST(BitmapReader, RefusesWhatItCannotReadExactly) {
 TEST(BitmapReader, ReportsFilesItCannotReadAsIoErrors) {
     testing::TempDir dir;
     testing::WriteBytes(dir.File("plain"), testing::Bmp24(1, 1, {kRed}));
-    const std::vector<std::pair<std::string, std::string>> cases{
+    std::vector<std::pair<std::string, std::string>> cases{
         {dir.File("missing.bmp"), "File not found"},
         {dir.Path().string(), "File access denied"},
         {dir.File("plain") + "/inside.bmp", "Invalid filename"},
     };
+#ifndef _WIN32
+    // Windows keeps no named pipes among files.
+    testing::MakeFifo(dir.File("pipe.bmp"));
+    const testing::FifoUnblocker unblocker({dir.File("pipe.bmp")});  // a waiting open fails the test, not hangs it
+    cases.push_back({dir.File("pipe.bmp"), "File access denied"});
+#endif
     for (const auto& [path, message] : cases) {
         SCOPED_TRACE(path);
+        const auto start = std::chrono::steady_clock::now();
         try {
             ReadBitmapFile(path);
             ADD_FAILURE() << "read";
@@ -305,6 +345,7 @@ TEST(BitmapReader, ReportsFilesItCannotReadAsIoErrors) {
         } catch (const IoError& error) {
             EXPECT_STREQ(error.what(), message.c_str());
         }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     }
 }
 
@@ -364,6 +405,107 @@ TEST(StreamedBitmap, ReadsRowsLongerThanABandInPieces) {
     for (const int x : {0, 1, 7, 8, 2'097'151, 2'097'152, 2'097'153, kWidth - 1})
         EXPECT_EQ(streamed.Pixel(x, 1), expected[kWidth + x]) << x;
     EXPECT_LE(streamed.BytesHeld(), std::size_t{2} << 20);
+}
+
+// A valid RLE8 stream of random runs, absolute runs, deltas (some leaping
+// several rows, across bands) and rows ended early, stopping before the top.
+Bytes RandomRle8(int width, int height, std::mt19937& random) {
+    Bytes stream;
+    int x = 0;
+    int row = 0;
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    while (row < height - 3) {
+        const int choice = pick(10);
+        const int room = width - x;
+        if (choice < 4 && room > 0) {
+            const int n = 1 + pick(std::min(room, 255));
+            stream.insert(stream.end(), {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(pick(16))});
+            x += n;
+        } else if (choice < 7 && room >= 3) {
+            const int n = 3 + pick(std::min(room, 255) - 2);
+            stream.insert(stream.end(), {0, static_cast<std::uint8_t>(n)});
+            for (int i = 0; i < n; ++i) stream.push_back(static_cast<std::uint8_t>(pick(16)));
+            if (n % 2 != 0) stream.push_back(0);
+            x += n;
+        } else if (choice == 7) {
+            const int dx = pick(std::min(room, 255) + 1);
+            const int dy = pick(std::min(height - 3 - row, 40));
+            stream.insert(stream.end(), {0, 2, static_cast<std::uint8_t>(dx), static_cast<std::uint8_t>(dy)});
+            x += dx;
+            row += dy;
+        } else {
+            stream.insert(stream.end(), {0, 0});
+            x = 0;
+            ++row;
+        }
+    }
+    stream.insert(stream.end(), {0, 1});
+    return stream;
+}
+
+// Bands of decoded rows, each walked from where the first pass found it starts,
+// give the same pixels as one walk over the whole stream, in any order.
+TEST(StreamedBitmap, DecodesRleBandByBandAsTheWholeStream) {
+    std::mt19937 random(5);
+    for (const auto& [width, height] : std::vector<std::pair<int, int>>{{300, 2000}, {100'000, 9}, {300'000, 4}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const Bytes bytes = Rle(8, width, height, Table16(), RandomRle8(width, height, random)).Bytes();
+        const std::vector<Colour> expected = DecodeAllWays(bytes);
+        testing::TempDir dir;
+        const std::string path = dir.File("rle.bmp");
+        testing::WriteBytes(path, bytes);
+        StreamedBitmap streamed(path);
+        std::vector<Colour> row(width);
+        std::vector<int> order(height);
+        for (int y = 0; y < height; ++y) order[y] = y;
+        std::shuffle(order.begin(), order.end(), random);
+        for (const int y : order) {
+            streamed.ReadRow(y, row);
+            ASSERT_TRUE(std::equal(row.begin(), row.end(), expected.begin() + std::ptrdiff_t{y} * width)) << y;
+        }
+        streamed.ReadRow(0, std::span(row).first(2));
+        EXPECT_EQ(row[1], expected[1]);
+        EXPECT_LE(streamed.BytesHeld(), std::size_t{3} << 20);
+    }
+}
+
+// 66 bytes claiming 16384 x 16384, nearly all of it left to entry 0:
+// streamed, it holds about a band, not the gigabyte the whole picture takes.
+TEST(StreamedBitmap, StreamsAHugeLegalRlePictureInLittleMemory) {
+    testing::TempDir dir;
+    const std::string path = dir.File("huge.bmp");
+    const Bytes bytes = Rle(8, 16384, 16384, {kBlue, kRed}, {0x02, 0x01, 0x00, 0x01}).Bytes();
+    testing::WriteBytes(path, bytes);
+    StreamedBitmap streamed(path);
+    std::vector<Colour> row(16384);
+    for (int y = 0; y < 16384; y += 4099) {
+        streamed.ReadRow(y, row);
+        EXPECT_EQ(row[0], y == 16383 ? kRed : kBlue) << y;
+    }
+    EXPECT_EQ(streamed.Pixel(1, 16383), kRed);
+    EXPECT_EQ(streamed.Pixel(2, 16383), kBlue);
+    EXPECT_LE(streamed.BytesHeld(), std::size_t{2} << 20);
+}
+
+// Rows of an RLE file are decoded after it was checked; one rewritten since
+// with a stream that no longer reads is a changed file, not a broken one. The
+// stream is longer than what is kept of it, so that decoding reads it again.
+TEST(StreamedBitmap, TellsAnRleFileRewrittenSinceItWasOpenedAsChanged) {
+    Bytes stream;
+    for (int row = 0; row < 600; ++row) {
+        stream.insert(stream.end(), {0x00, 0xFF});  // an absolute run of 255, then a pad byte
+        for (int x = 0; x < 256; ++x) stream.push_back(static_cast<std::uint8_t>(x % 2));
+        stream.insert(stream.end(), {0x00, 0x00});
+    }
+    stream.insert(stream.end(), {0x00, 0x01});
+    const BmpFile file = Rle(8, 255, 600, {kRed, kGreen}, stream);
+    testing::TempDir dir;
+    const std::string path = dir.File("rle.bmp");
+    testing::WriteBytes(path, file.Bytes());
+    StreamedBitmap streamed(path);
+    testing::WriteBytes(path, Edited(file, [](BmpFile& f) { f.pixelData[2] = 7; }));  // an index past the table
+    std::vector<Colour> row(255);
+    EXPECT_THROW(streamed.ReadRow(0, row), FileChangedError);
 }
 
 TEST(StreamedBitmap, RefusesRowsOutsideThePicture) {

@@ -83,8 +83,6 @@ TEST_F(BmpSuite, RefusesBadFilesOrReadsThemSafely) {
 
 TEST_F(BmpSuite, ReadsQuestionableFilesOrRefusesWhatItDoesNotSupport) {
     const std::vector<std::pair<std::string, std::string>> refused{
-        {"q/pal8os2v2-16.bmp", "unknown header size 16"},
-        {"q/pal8os2v2.bmp", "unknown header size 64"},
         {"q/rgb24jpeg.bmp", "unsupported compression 4"},
         {"q/rgb24png.bmp", "unsupported compression 5"},
     };
@@ -105,7 +103,7 @@ TEST_F(BmpSuite, DecodesEveryStorageOfAPictureAlike) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> families{
         {"g/pal8.bmp",
          {"g/pal8-0.bmp", "g/pal8os2.bmp", "g/pal8rle.bmp", "g/pal8topdown.bmp", "g/pal8v4.bmp", "g/pal8v5.bmp",
-          "q/pal8offs.bmp", "q/pal8os2sp.bmp", "q/pal8oversizepal.bmp"}},
+          "q/pal8offs.bmp", "q/pal8os2v2.bmp", "q/pal8os2v2-16.bmp", "q/pal8os2sp.bmp", "q/pal8oversizepal.bmp"}},
         {"g/rgb24.bmp",
          {"g/rgb24pal.bmp", "g/rgb32.bmp", "g/rgb32bf.bmp", "q/rgb24largepal.bmp", "q/rgb24lprof.bmp",
           "q/rgb24prof.bmp", "q/rgb32bf-xbgr.bmp", "q/rgb32fakealpha.bmp", "q/rgb32h52.bmp"}},

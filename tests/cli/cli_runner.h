@@ -11,6 +11,7 @@ struct CliResult {
     int status = -1;  // the exit status, or how Ctrl-C ended it (kInterruptions)
     std::string out;
     std::string err;
+    long peakKiB = 0;  // the child's peak resident memory, where measured
 };
 
 inline std::string ReadText(const std::string& path) {

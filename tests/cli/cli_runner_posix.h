@@ -87,9 +87,11 @@ inline pid_t StartCli(std::vector<std::string> args, const std::string& outPath,
     return child;
 }
 
-inline int WaitForCli(pid_t child) {
+inline int WaitForCli(pid_t child, long* peakKiB = nullptr) {
     int waitStatus = 0;
-    ::waitpid(child, &waitStatus, 0);
+    struct rusage usage {};
+    ::wait4(child, &waitStatus, 0, &usage);
+    if (peakKiB) *peakKiB = usage.ru_maxrss;
     return StatusOf(waitStatus);
 }
 
@@ -112,8 +114,9 @@ public:
     // False when the signal could not be sent.
     bool Interrupt(const Interruption& how) { return ::kill(child_, how.signal) == 0; }
     CliResult Finish() {
-        const int status = WaitForCli(child_);
-        return {status, ReadText(capture_.File("out")), ReadText(capture_.File("err"))};
+        long peakKiB = 0;
+        const int status = WaitForCli(child_, &peakKiB);
+        return {status, ReadText(capture_.File("out")), ReadText(capture_.File("err")), peakKiB};
     }
 
 private:

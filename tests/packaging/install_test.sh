@@ -112,7 +112,7 @@ convert --jobs |
 render -|--help --width
 render --width 4 |B.BMP a.bmp c.png notes.txt sub
 check |B.BMP a.bmp c.png sub
-check -|--help --map
+check -|--help --limit --map
 fix --max-distance |
 fix |B.BMP a.bmp c.png sub
 convert -q a|a.bmp

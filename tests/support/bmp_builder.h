@@ -26,6 +26,7 @@ struct BmpFile {
     std::uint32_t compression = 0;
     std::uint32_t coloursUsed = 0;
     std::vector<Colour> colourTable;  // written as blue, green, red (and a zero byte unless core)
+    bool threeByteColours = false;     // colour entries without their zero byte, as in a core header
     std::vector<std::uint32_t> masks;  // after a 40-byte header, or inside a bigger one
     std::vector<std::uint8_t> pixelData;  // exactly as stored in the file
     std::optional<std::uint32_t> dataOffset;  // default: straight after the colour table
@@ -60,7 +61,7 @@ struct BmpFile {
             tables.push_back(BlueOf(colour));
             tables.push_back(GreenOf(colour));
             tables.push_back(RedOf(colour));
-            if (headerSize != 12) tables.push_back(0);
+            if (headerSize != 12 && !threeByteColours) tables.push_back(0);
         }
 
         const std::uint32_t offset =

@@ -1,0 +1,30 @@
+#include "cli/path_text.h"
+
+#include <cstdio>
+
+namespace tintwell::cli {
+
+std::string ShownPath(const std::string& path) {
+    std::string shown;
+    shown.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '\\': shown += "\\\\"; break;
+            case '\n': shown += "\\n"; break;
+            case '\t': shown += "\\t"; break;
+            case '\r': shown += "\\r"; break;
+            default:
+                if (byte < 0x20 || byte == 0x7F) {
+                    char escape[5];
+                    std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+                    shown += escape;
+                } else {
+                    shown += c;
+                }
+        }
+    }
+    return shown;
+}
+
+}  // namespace tintwell::cli

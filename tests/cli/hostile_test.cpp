@@ -1,0 +1,218 @@
+// tintwell-cli against input made to hurt it: pictures claiming far more than
+// they hold, files that are no files, names that could forge output lines.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "conversion/palette.h"
+#include "tests/cli/cli_runner.h"
+#include "tests/support/bmp_builder.h"
+#include "tests/support/fifo.h"
+#include "tests/support/palette_colours.h"
+#include "tests/support/temp_dir.h"
+
+namespace tintwell {
+namespace {
+
+using testing::BmpFile;
+using testing::CliResult;
+using testing::RunCli;
+using testing::TempDir;
+using testing::WriteBytes;
+using Bytes = std::vector<std::uint8_t>;
+
+// AddressSanitizer's shadow memory and quarantine inflate every peak several
+// times over; four times the bound still tells a band from a whole picture.
+#ifdef TINTWELL_SANITIZED
+constexpr long kMemoryBoundKiB = 256 * 1024;
+#else
+constexpr long kMemoryBoundKiB = 64 * 1024;
+#endif
+
+// An RLE8 file of 64 bytes claiming 16384 x 16384 pixels (a gigabyte of them
+// decoded), black and white, its whole stream the two bytes given.
+Bytes HugeRle(Bytes stream) {
+    BmpFile file;
+    file.width = 16384;
+    file.height = 16384;
+    file.bitsPerPixel = 8;
+    file.compression = 1;
+    file.colourTable = {testing::kBlack, testing::kWhite};
+    file.pixelData = std::move(stream);
+    return file.Bytes();
+}
+
+TEST(CliHostile, RefusesHostileFilesQuicklyInLittleMemoryWritingNothing) {
+    TempDir dir;
+    const Bytes truncated = HugeRle({0x00, 0x00});  // one end of line, then nothing
+    ASSERT_EQ(truncated.size(), 64u);
+    WriteBytes(dir.File("huge.bmp"), truncated);
+    BmpFile masks;
+    masks.bitsPerPixel = 16;
+    masks.compression = 3;
+    masks.masks = {0xF800, 0, 0x001F};
+    masks.pixelData = {0, 0, 0, 0};
+    WriteBytes(dir.File("masks.bmp"), masks.Bytes());
+    const std::vector<std::string> pipes{dir.File("pipe.ico"), dir.File("pipe.bmp"), dir.File("pipe.emf")};
+    for (const auto& pipe : pipes) testing::MakeFifo(pipe);
+    std::filesystem::create_directory(dir.File("folder.bmp"));
+    const auto before = dir.Listing();
+    const testing::FifoUnblocker unblocker(pipes);
+
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"huge.bmp", "truncated pixel data"},
+        {"masks.bmp", "bit mask for green is 0"},
+        {"pipe.ico", "File access denied"},
+        {"pipe.bmp", "File access denied"},
+        {"pipe.emf", "File access denied"},
+        {"folder.bmp", "File access denied"},
+    };
+    for (const auto& [name, message] : cases) {
+        for (const char* command : {"convert", "check"}) {
+            SCOPED_TRACE(std::string(command) + " " + name);
+            const auto start = std::chrono::steady_clock::now();
+            const CliResult result = RunCli({command, dir.File(name)});
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, dir.File(name) + ": " + message + "\n");
+            EXPECT_LT(result.peakKiB, kMemoryBoundKiB);
+            EXPECT_EQ(dir.Listing(), before);
+        }
+    }
+}
+
+// Legal, so it is read to the end: still a band of rows at a time.
+TEST(CliHostile, ChecksAHugeLegalRlePictureInLittleMemory) {
+    TempDir dir;
+    WriteBytes(dir.File("huge.bmp"), HugeRle({0x00, 0x01}));  // the end at once: every pixel black
+
+    const CliResult result = RunCli({"check", dir.File("huge.bmp")});
+
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, dir.File("huge.bmp") + ": ok\n");
+    EXPECT_LT(result.peakKiB, kMemoryBoundKiB);
+}
+
+// 40 colours outside the palette, three pixels each, each first seen in the
+// top row at its own column.
+TEST(CliCheck, ListsAtMostLimitColoursThenSumsUpTheRest) {
+    TempDir dir;
+    const auto colour = [](int k) { return MakeColour(1, 2, static_cast<std::uint8_t>(k)); };  // red 1: no slot has it
+    std::vector<Colour> pixels;
+    for (int i = 0; i < 120; ++i) pixels.push_back(colour(i % 40));
+    const std::string path = dir.File("many.bmp");
+    WriteBytes(path, testing::Bmp24(40, 3, pixels));
+    const auto lineStart = [&](int k) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0102%02X", static_cast<unsigned>(k));
+        return path + ": " + hex + " 3 pixels, first at X " + std::to_string(k) + ", Y 0, nearest ";
+    };
+    struct Case {
+        const char* limit;
+        int listed;
+        std::string summary;
+    };
+    const std::vector<Case> cases{
+        {"0", 0, path + ": 40 more colours, 120 pixels\n"},
+        {"3", 3, path + ": 37 more colours, 111 pixels\n"},
+        {"40", 40, ""},
+        {"100", 40, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        const CliResult result = RunCli({"check", "--limit", c.limit, path});
+        EXPECT_EQ(result.status, 1);
+        std::vector<std::string> lines;
+        for (std::size_t at = 0, end; (end = result.out.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(result.out.substr(at, end + 1 - at));
+        ASSERT_EQ(lines.size(), c.listed + (c.summary.empty() ? 0u : 1u)) << result.out;
+        for (int k = 0; k < c.listed; ++k) EXPECT_EQ(lines[k].rfind(lineStart(k), 0), 0u) << lines[k];
+        if (!c.summary.empty()) {
+            EXPECT_EQ(lines.back(), c.summary);
+        }
+    }
+}
+
+// Four million different colours: the old way kept each in a hash table. The
+// file is written a row at a time, since the child's peak counts whatever this
+// process holds when it forks.
+TEST(CliCheck, SumsUpAPictureOfMillionsOfColoursInLittleMemory) {
+    TempDir dir;
+    constexpr int kSide = 2048;
+    const auto colourAt = [](int x, int y) {
+        return MakeColour(x & 0xFF, y & 0xFF, static_cast<std::uint8_t>((x >> 8) | (y >> 8) << 3));
+    };
+    const std::string path = dir.File("every.bmp");
+    BmpFile header;
+    header.width = kSide;
+    header.height = kSide;
+    Bytes bytes = header.Bytes();
+    const std::uint32_t fileSize = static_cast<std::uint32_t>(bytes.size()) + kSide * kSide * 3;
+    for (int i = 0; i < 4; ++i) bytes[2 + i] = static_cast<std::uint8_t>(fileSize >> (8 * i));
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::uint64_t offPalette = 0;
+    for (int y = kSide - 1; y >= 0; --y) {  // bottom row first
+        bytes.clear();
+        for (int x = 0; x < kSide; ++x) {
+            const Colour colour = colourAt(x, y);
+            bytes.insert(bytes.end(), {BlueOf(colour), GreenOf(colour), RedOf(colour)});
+            offPalette += FindPaletteIndex(colour) < 0;
+        }
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    out.close();
+
+    const CliResult result = RunCli({"check", path});
+
+    EXPECT_EQ(result.status, 1);
+    const std::string summary = path + ": " + std::to_string(offPalette - 100) + " more colours, " +
+                                std::to_string(offPalette - 100) + " pixels\n";
+    ASSERT_GE(result.out.size(), summary.size());
+    EXPECT_EQ(result.out.substr(result.out.size() - summary.size()), summary);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 101);
+    EXPECT_LT(result.peakKiB, kMemoryBoundKiB);
+}
+
+TEST(CliOutput, EscapesControlCharactersAndBackslashesInPaths) {
+    TempDir dir;
+    const std::string forged = "evil\nfake.bmp: ok\t\x1b[2J\\.bmp";
+    const std::string shown = "evil\\nfake.bmp: ok\\t\\x1b[2J\\\\.bmp";
+    WriteBytes(dir.File(forged), testing::Bmp24(1, 1, {testing::kBlack}));
+
+    const CliResult checked = RunCli({"check", dir.File(forged), dir.File("gone\r.bmp")});
+    const CliResult converted = RunCli({"convert", dir.File("gone\x7f.bmp")});
+
+    EXPECT_EQ(checked.out, dir.File(shown) + ": ok\n");
+    EXPECT_EQ(checked.err, dir.File("gone\\r.bmp") + ": File not found\n");
+    EXPECT_EQ(converted.err, dir.File("gone\\x7f.bmp") + ": File not found\n");
+}
+
+TEST(CliUsage, APictureNamedWithADashMustFollowTheEndOfOptions) {
+    TempDir dir;
+    WriteBytes(dir.File("-x.bmp"), testing::Bmp24(1, 1, {testing::kBlack}));
+    const std::string advice = "-x.bmp: to name a picture that starts with \"-\", put \"--\" before it\n";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"convert", "-x.bmp"}, {"convert", "--jobs", "2", "a.bmp", "-x.bmp"}, {"check", "-x.bmp"}}) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const CliResult result = RunCli(args, {dir.Path().string()});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, advice);
+    }
+    const CliResult ended = RunCli({"convert", "--", "-x.bmp"}, {dir.Path().string()});
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    EXPECT_EQ(testing::ReadBytes(dir.File("-x.bmp.baf")), Bytes{0});
+    // A mistyped option is still told as one.
+    const CliResult typo = RunCli({"convert", "--jbos", "2", "a.bmp"});
+    EXPECT_EQ(typo.status, 2);
+    EXPECT_EQ(typo.err.find("put \"--\""), std::string::npos) << typo.err;
+}
+
+}  // namespace
+}  // namespace tintwell
