@@ -10,7 +10,11 @@ std::string ShownPath(const std::string& path) {
     for (const char c : path) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
+#ifndef _WIN32
+            // Printed as it is on Windows, where it separates folders and no
+            // name can hold one.
             case '\\': shown += "\\\\"; break;
+#endif
             case '\n': shown += "\\n"; break;
             case '\t': shown += "\\t"; break;
             case '\r': shown += "\\r"; break;

@@ -1,11 +1,5 @@
 // The operating system's side of the file layer on Windows. Paths are UTF-8
 // everywhere else in the program and become UTF-16 only here, at the calls.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <algorithm>

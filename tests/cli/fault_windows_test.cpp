@@ -1,11 +1,5 @@
 // Faults made with Windows' own means, through the real tintwell-cli.exe: each
 // leaves the user's files as they were and names the file at fault.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <filesystem>

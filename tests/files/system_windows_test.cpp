@@ -1,11 +1,5 @@
 // The Windows side of the file layer: its error numbers, taken from real
 // failures, and names in UTF-8 with letters from outside any code page.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <filesystem>
