@@ -70,13 +70,22 @@ struct Fault {
 
 // Waits until the run `pid` is writing its .baf (its temporary file has
 // grown), then stops it, so that what comes next reaches it partway through.
+// True only if it was stopped while at least two blocks of its .baf were still
+// to come: with one block held in memory, it had then not read its last row,
+// so it had not yet checked its picture for changes.
 bool StopOnceWriting(const TempDir& dir, const std::string& baf, pid_t pid) {
     const std::string written = dir.File(baf + ".unfinished-" + std::to_string(pid));
+    constexpr std::uintmax_t kBlock = std::uintmax_t{1} << 20;
+    constexpr std::uintmax_t kLatest = std::uintmax_t{kLargeWidth} * kLargeHeight - 2 * kBlock;
     for (int attempt = 0; attempt < 2'000'000; ++attempt) {
         std::error_code error;
         if (fs::file_size(written, error) > 0 && !error) {
             ::kill(pid, SIGSTOP);
-            return true;
+            // The test may have lost the processor between looking and stopping.
+            int waitStatus = 0;
+            ::waitpid(pid, &waitStatus, WUNTRACED);
+            const std::uintmax_t size = fs::file_size(written, error);
+            return !error && WIFSTOPPED(waitStatus) && size <= kLatest;
         }
     }
     return false;
