@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <unordered_map>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "cli/path_text.h"
 #include "cli/picture_source.h"
 #include "conversion/palette.h"
+#include "files/input_file.h"
 
 namespace tintwell::cli {
 
@@ -30,22 +30,10 @@ struct WrongColour {
     double distance = 0;     // to it
 };
 
-int SquaredDistance(Colour a, Colour b) {
-    const int red = a.Red() - b.Red();
-    const int green = a.Green() - b.Green();
-    const int blue = a.Blue() - b.Blue();
-    return red * red + green * green + blue * blue;
-}
-
 std::string Decimal(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
     return text;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return std::filesystem::equivalent(a, b, error) && !error;
 }
 
 }  // namespace
@@ -53,11 +41,11 @@ bool SameFile(const std::string& a, const std::string& b) {
 std::string FixedPathFor(const std::string& picturePath) { return picturePath + ".fixed.bmp"; }
 
 void FixOne(const std::string& path, const std::string& outPath, double maxDistance, Report& report) {
-    if (SameFile(path, outPath)) {
+    auto picture = OpenStreamedPicture(path);
+    if (InputFile(path).SameFileAs(outPath)) {
         report.Error(ShownPath(path) + ": " + ShownPath(outPath) + ": The output cannot be the file being read");
         return;
     }
-    auto picture = OpenStreamedPicture(path);
     const int width = picture->Width();
     const int height = picture->Height();
 

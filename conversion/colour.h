@@ -49,6 +49,15 @@ private:
 
 static_assert(sizeof(Colour) == 4, "pictures are shown straight from arrays of Colour");
 
+// How far apart two colours are: the sum of the squared differences of their
+// channels.
+constexpr int SquaredDistance(Colour a, Colour b) {
+    const int red = a.Red() - b.Red();
+    const int green = a.Green() - b.Green();
+    const int blue = a.Blue() - b.Blue();
+    return red * red + green * green + blue * blue;
+}
+
 constexpr Colour MakeColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     return Colour::FromChannels(red, green, blue);
 }

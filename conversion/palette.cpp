@@ -15,11 +15,7 @@ int NearestPaletteSlot(Colour colour) {
     int best = 0;
     int bestDistance = std::numeric_limits<int>::max();
     for (int slot = 0; slot < static_cast<int>(BabyzColours.size()); ++slot) {
-        const Colour candidate = BabyzColours[slot];
-        const int red = candidate.Red() - colour.Red();
-        const int green = candidate.Green() - colour.Green();
-        const int blue = candidate.Blue() - colour.Blue();
-        const int distance = red * red + green * green + blue * blue;
+        const int distance = SquaredDistance(BabyzColours[slot], colour);
         if (distance < bestDistance) {  // strictly less: the earlier slot keeps a tie
             best = slot;
             bestDistance = distance;
