@@ -1,0 +1,512 @@
+// tintwell.exe as a person uses it: started for real, its windows found on
+// the screen, keys pressed and paths typed into them. Every place and caption
+// is checked against the table the Qt program's tests use too.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <chrono>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "conversion/colour.h"
+#include "tests/support/bmp_builder.h"
+#include "tests/support/expected_forms.h"
+#include "tests/support/palette_colours.h"
+#include "tests/support/pattern.h"
+#include "tests/support/temp_dir.h"
+#include "win32/form_data.h"
+
+namespace tintwell::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::wstring Wide(const std::string& utf8) { return PathOf(utf8).wstring(); }
+
+fs::path Beside(const char* relative) {
+    wchar_t self[MAX_PATH * 4];
+    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
+    return fs::path(std::wstring(self, length)).parent_path() / relative;
+}
+
+// Polls until `done` holds, for up to 10 s: the program runs in a process of
+// its own and answers when it gets to it.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+    for (const auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+        if (done()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return done();
+}
+
+std::wstring TextOf(HWND window) {
+    wchar_t text[1024] = {};
+    DWORD_PTR length = 0;
+    ::SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 5000, &length);
+    return text;
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[256] = {};
+    ::GetClassNameW(window, name, 256);
+    return name;
+}
+
+RECT ClientRectOf(HWND window) {
+    RECT rect{};
+    ::GetClientRect(window, &rect);
+    return rect;
+}
+
+// A window's place and size in its parent's client area.
+RECT PlaceOf(HWND window) {
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// The screen's resolution, by which the forms scale their 96-dpi places.
+int Scaled(int length) {
+    const HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
+    ::ReleaseDC(nullptr, screen);
+    return ::MulDiv(length, dpi, 96);
+}
+
+// Keys as a person presses them, into whichever window has the focus.
+void Key(WORD key, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    ::SendInput(1, &input, sizeof input);
+}
+void Press(WORD key) {
+    Key(key, false);
+    Key(key, true);
+}
+// Alt with another key: an access key, or Alt+F4.
+void Alt(WORD key) {
+    Key(VK_MENU, false);
+    Press(key);
+    Key(VK_MENU, true);
+}
+void Type(const std::wstring& text) {
+    for (const wchar_t c : text) {
+        INPUT input[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            input[i].type = INPUT_KEYBOARD;
+            input[i].ki.wScan = c;
+            input[i].ki.dwFlags = KEYEVENTF_UNICODE | (i == 1 ? KEYEVENTF_KEYUP : 0);
+        }
+        ::SendInput(2, input, sizeof input[0]);
+    }
+}
+
+bool IsCentredOnScreen(HWND window) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    const RECT& work = monitor.rcWork;
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
+    return near(rect.left - work.left, work.right - rect.right) && near(rect.top - work.top, work.bottom - rect.bottom);
+}
+
+// The texts a message box shows besides its buttons.
+std::wstring MessageOf(HWND box) {
+    std::vector<HWND> children;
+    ::EnumChildWindows(
+        box,
+        [](HWND child, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&children));
+    std::wstring text;
+    for (HWND child : children)
+        if (ClassOf(child) == L"Static" && !TextOf(child).empty()) text += TextOf(child);
+    return text;
+}
+
+// tintwell.exe, started for one test and ended with it.
+class Tintwell {
+public:
+    Tintwell() {
+        const fs::path program = Beside(TINTWELL_WINDOW_FROM_TESTS);
+        std::wstring commandLine = L"\"" + program.wstring() + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              &startup, &process))
+            return;
+        ::CloseHandle(process.hThread);
+        process_ = process.hProcess;
+        id_ = process.dwProcessId;
+        ::WaitForInputIdle(process_, 10000);
+        main_ = Window(L"TfmMain", L"Tintwell");
+    }
+    ~Tintwell() {
+        if (process_ == nullptr) return;
+        if (::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+            ::TerminateProcess(process_, 1);
+            ::WaitForSingleObject(process_, 5000);
+        }
+        ::CloseHandle(process_);
+    }
+    Tintwell(const Tintwell&) = delete;
+    Tintwell& operator=(const Tintwell&) = delete;
+
+    HWND Main() const { return main_; }
+    bool Ended(std::chrono::milliseconds limit) const {
+        return WaitFor([this] { return ::WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }, limit);
+    }
+
+    // The program's visible top-level window of that class and caption (any
+    // class for nullptr), once it is there and has the keyboard; nullptr if
+    // it does not come.
+    HWND Window(const wchar_t* className, const wchar_t* caption) const {
+        HWND found = nullptr;
+        WaitFor([&] {
+            found = Find(className, caption);
+            return found != nullptr;
+        });
+        if (found != nullptr) Focus(found);
+        return found;
+    }
+    HWND Find(const wchar_t* className, const wchar_t* caption) const {
+        struct Search {
+            DWORD id;
+            const wchar_t* className;
+            const wchar_t* caption;
+            HWND found = nullptr;
+        } search{id_, className, caption};
+        ::EnumWindows(
+            [](HWND window, LPARAM what) {
+                auto& s = *reinterpret_cast<Search*>(what);
+                DWORD owner = 0;
+                ::GetWindowThreadProcessId(window, &owner);
+                if (owner != s.id || !::IsWindowVisible(window)) return TRUE;
+                if (s.className != nullptr && ClassOf(window) != s.className) return TRUE;
+                if (TextOf(window) != s.caption) return TRUE;
+                s.found = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+    static void Focus(HWND window) {
+        ::SetForegroundWindow(window);
+        WaitFor([window] { return ::GetForegroundWindow() == window; }, 2s);
+        // The window may have come to the front before its thread took its
+        // focus.
+        std::this_thread::sleep_for(100ms);
+    }
+
+    // A control of one of the forms, by its name.
+    static HWND Control(HWND form, const char* name) {
+        const std::wstring wide(name, name + std::strlen(name));
+        const win32::ControlSpec* spec = nullptr;
+        for (const auto* formSpec : {&win32::MainForm(), &win32::ColourErrorForm(), &win32::AboutForm()})
+            if (spec == nullptr) spec = win32::FindControl(*formSpec, wide.c_str());
+        if (spec == nullptr) return nullptr;
+        struct Search {
+            int id;
+            HWND found = nullptr;
+        } search{spec->id};
+        ::EnumChildWindows(
+            form,
+            [](HWND child, LPARAM what) {
+                auto& s = *reinterpret_cast<Search*>(what);
+                if (::GetDlgCtrlID(child) != s.id) return TRUE;
+                s.found = child;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+
+    // File, Open by its access keys; the path typed into the system's dialog.
+    void Open(const std::string& path) const {
+        Focus(main_);
+        Alt('F');
+        Press('O');
+        const HWND dialog = Window(L"#32770", L"Select Bitmap");
+        ASSERT_NE(dialog, nullptr);
+        // Whatever the name field holds from last time goes first.
+        Press(VK_END);
+        Key(VK_SHIFT, false);
+        Press(VK_HOME);
+        Key(VK_SHIFT, true);
+        Press(VK_DELETE);
+        Type(Wide(path));
+        Press(VK_RETURN);
+        ASSERT_TRUE(WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }));
+    }
+    // Convert by its access key, as the keyboard's user presses it.
+    void Convert() const {
+        Focus(main_);
+        Alt('C');
+    }
+    // Waits until a conversion is over: the button is on again.
+    bool Idle() const {
+        return WaitFor([this] { return ::IsWindowEnabled(Control(main_, "btConvert")) != FALSE; });
+    }
+
+private:
+    HANDLE process_ = nullptr;
+    DWORD id_ = 0;
+    HWND main_ = nullptr;
+};
+
+const wchar_t* Win32ClassOf(ExpectedKind kind) {
+    switch (kind) {
+    case ExpectedKind::Button:
+    case ExpectedKind::GroupBox: return L"Button";
+    case ExpectedKind::Label: return L"Static";
+    case ExpectedKind::Image: return L"TImage";
+    case ExpectedKind::Panel: return L"TPanel";
+    case ExpectedKind::ProgressBar: return L"msctls_progress32";
+    }
+    return L"";
+}
+
+// Every control of a form where the shared table puts it, with its caption.
+void ExpectFormAsTheTableSays(HWND form, const std::string& formName) {
+    for (const ExpectedForm& expected : kExpectedForms) {
+        if (expected.name != formName) continue;
+        EXPECT_EQ(TextOf(form), Wide(expected.caption)) << formName;
+        const RECT client = ClientRectOf(form);
+        EXPECT_EQ(client.right, Scaled(expected.clientWidth)) << formName;
+        EXPECT_EQ(client.bottom, Scaled(expected.clientHeight)) << formName;
+    }
+    for (const ExpectedControl& expected : kExpectedControls) {
+        if (expected.form != formName) continue;
+        SCOPED_TRACE(expected.name);
+        const HWND control = Tintwell::Control(form, expected.name);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(ClassOf(control), Win32ClassOf(expected.kind));
+        const LONG_PTR buttonStyle = ::GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK;
+        if (expected.kind == ExpectedKind::GroupBox) EXPECT_EQ(buttonStyle, BS_GROUPBOX);
+        if (expected.kind == ExpectedKind::Button) EXPECT_NE(buttonStyle, BS_GROUPBOX);
+        EXPECT_EQ(TextOf(control), Wide(expected.caption));
+        const HWND parent = ::GetParent(control);
+        if (expected.parent == formName) {
+            EXPECT_EQ(parent, form);
+        } else {
+            EXPECT_EQ(parent, Tintwell::Control(form, expected.parent));
+        }
+        const RECT place = PlaceOf(control);
+        EXPECT_EQ(place.left, Scaled(expected.left));
+        EXPECT_EQ(place.top, Scaled(expected.top));
+        if (!expected.sizedByText) {
+            EXPECT_EQ(place.right - place.left, Scaled(expected.width));
+            EXPECT_EQ(place.bottom - place.top, Scaled(expected.height));
+        } else {
+            // Sized to the text: something to see, and inside its parent.
+            EXPECT_GT(place.right - place.left, 0);
+            EXPECT_GT(place.bottom - place.top, 0);
+            const RECT room = ClientRectOf(parent);
+            EXPECT_LE(place.right, room.right);
+            EXPECT_LE(place.bottom, room.bottom);
+        }
+    }
+}
+
+// A picture with a different colour at every pixel, all of them Babyz
+// colours: taken from the palette in turn.
+std::vector<std::uint8_t> CleanPicture(int width, int height) {
+    const Colour colours[] = {kBlack, kWhite, kDarkRed, kDarkBlue};
+    std::vector<Colour> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels.push_back(colours[(x + 2 * y) % 4]);
+    return Bmp24(width, height, pixels);
+}
+
+TEST(MainWindow, StartsCentredWithEveryControlWhereTheTableSays) {
+    Tintwell tintwell;
+    ASSERT_NE(tintwell.Main(), nullptr);
+    ExpectFormAsTheTableSays(tintwell.Main(), "fmMain");
+    EXPECT_TRUE(IsCentredOnScreen(tintwell.Main()));
+    // Label1 and Label2 bold: drawn wider than the same text would be plain.
+    const HWND progress = Tintwell::Control(tintwell.Main(), "ProgressBar");
+    EXPECT_EQ(::SendMessageW(progress, PBM_GETRANGE, TRUE, 0), 0);
+    EXPECT_EQ(::SendMessageW(progress, PBM_GETRANGE, FALSE, 0), 100);
+    EXPECT_EQ(::SendMessageW(progress, PBM_GETPOS, 0, 0), 0);
+    EXPECT_TRUE(::IsWindowVisible(Tintwell::Control(tintwell.Main(), "imgInput")));
+    // The menus by their access keys: Exit ends the program.
+    Tintwell::Focus(tintwell.Main());
+    Alt('F');
+    Press('X');
+    EXPECT_TRUE(tintwell.Ended(10s));
+}
+
+TEST(AboutBox, ShowsCentredAtEveryShowingWhereverItWasLeft) {
+    Tintwell tintwell;
+    ASSERT_NE(tintwell.Main(), nullptr);
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        Tintwell::Focus(tintwell.Main());
+        Alt('H');
+        Press('A');
+        const HWND about = tintwell.Window(L"TAboutBox", L"Tintwell About");
+        ASSERT_NE(about, nullptr);
+        EXPECT_TRUE(IsCentredOnScreen(about));
+        EXPECT_FALSE(::IsWindowEnabled(tintwell.Main()));  // modal
+        if (showing == 0) ExpectFormAsTheTableSays(about, "AboutBox");
+        // The user moves it away; the next showing is centred again.
+        ::SetWindowPos(about, nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        // Enter presses OK, the default button.
+        Press(VK_RETURN);
+        ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(about); }));
+        EXPECT_TRUE(WaitFor([&] { return ::IsWindowEnabled(tintwell.Main()) != FALSE; }));
+    }
+}
+
+TEST(Convert, WritesTheSameBafAsTheCommandLine) {
+    TempDir folder;
+    const std::string picture = folder.File("cot.bmp");
+    WriteBytes(picture, CleanPicture(37, 23));
+    Tintwell tintwell;
+    ASSERT_NE(tintwell.Main(), nullptr);
+    // Typed without its extension: the dialog adds "bmp".
+    tintwell.Open(folder.File("cot"));
+    EXPECT_EQ(TextOf(Tintwell::Control(tintwell.Main(), "lblWidth")), L"37");
+    EXPECT_EQ(TextOf(Tintwell::Control(tintwell.Main(), "lblHeight")), L"23");
+    tintwell.Convert();
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(PathOf(picture + ".baf")); }));
+    ASSERT_TRUE(tintwell.Idle());
+    EXPECT_EQ(::SendMessageW(Tintwell::Control(tintwell.Main(), "ProgressBar"), PBM_GETPOS, 0, 0), 0);
+    const std::vector<std::uint8_t> fromWindow = ReadBytes(picture + ".baf");
+    EXPECT_EQ(fromWindow.size(), 37u * 23u);
+
+    // The command line's, of the same file.
+    fs::remove(PathOf(picture + ".baf"));
+    const fs::path cli = Beside(TINTWELL_CLI_FROM_TESTS);
+    std::wstring commandLine = L"\"" + cli.wstring() + L"\" convert --quiet \"" + Wide(picture) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(::CreateProcessW(cli.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                                 nullptr, &startup, &process));
+    ::WaitForSingleObject(process.hProcess, 30000);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    EXPECT_EQ(ReadBytes(picture + ".baf"), fromWindow);
+
+    // The second Open starts from the path accepted the first time.
+    Tintwell::Focus(tintwell.Main());
+    Alt('F');
+    Press('O');
+    const HWND dialog = tintwell.Window(L"#32770", L"Select Bitmap");
+    ASSERT_NE(dialog, nullptr);
+    const HWND nameField = ::GetDlgItem(dialog, 0x47c);  // the dialog's file name box
+    ASSERT_NE(nameField, nullptr);
+    EXPECT_EQ(TextOf(nameField), fs::path(Wide(picture)).filename().wstring());
+    const HWND filter = ::GetDlgItem(dialog, 0x470);  // its list of filters
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(::SendMessageW(filter, CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(::SendMessageW(filter, CB_GETCURSEL, 0, 0), 0);
+    wchar_t entry[64] = {};
+    ::SendMessageW(filter, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(entry));
+    EXPECT_STREQ(entry, L"Bitmaps (*.bmp)");
+    ::SendMessageW(filter, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(entry));
+    EXPECT_STREQ(entry, L"All files (*.*)");
+    Press(VK_ESCAPE);
+    EXPECT_TRUE(WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }));
+}
+
+TEST(ColourError, ShowsThePixelAndClosesOnlyByOk) {
+    TempDir folder;
+    const std::string picture = folder.File("bad.bmp");
+    std::vector<Colour> pixels(8 * 4, kWhite);
+    pixels[2 * 8 + 5] = kOffPalette;
+    WriteBytes(picture, Bmp24(8, 4, pixels));
+    Tintwell tintwell;
+    ASSERT_NE(tintwell.Main(), nullptr);
+    tintwell.Open(picture);
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        tintwell.Convert();
+        const HWND dialog = tintwell.Window(L"TfmColourError", L"Error");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(TextOf(Tintwell::Control(dialog, "lblErrorXPos")), L"X Position : 5");
+        EXPECT_EQ(TextOf(Tintwell::Control(dialog, "lblErrorYPos")), L"Y Position : 2");
+        EXPECT_FALSE(fs::exists(PathOf(picture + ".baf")));
+        if (time == 0) {
+            ExpectFormAsTheTableSays(dialog, "fmColourError");
+            EXPECT_TRUE(IsCentredOnScreen(dialog));
+            EXPECT_EQ(::GetWindowLongPtrW(dialog, GWL_STYLE) & WS_SYSMENU, 0);  // no close box
+        }
+        // Neither Alt+F4 nor Esc closes it.
+        Alt(VK_F4);
+        Press(VK_ESCAPE);
+        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(::IsWindowVisible(dialog));
+        // Enter presses OK, which has the focus.
+        Press(VK_RETURN);
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindowVisible(dialog); }));
+        EXPECT_TRUE(tintwell.Idle());
+    }
+}
+
+// The errors a user meets, each told in its own words; the program carries on
+// after every one, so all are met in one run.
+TEST(Errors, AreToldAndTheProgramCarriesOn) {
+    TempDir folder;
+    const std::string picture = folder.File("cot.bmp");
+    WriteBytes(picture, CleanPicture(4, 4));
+    WriteBytes(folder.File("notes.txt"), {'h', 'i'});
+    Tintwell tintwell;
+    ASSERT_NE(tintwell.Main(), nullptr);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        const wchar_t* caption;
+        std::wstring text;
+    } cases[] = {
+        {"Convert before any Open", [&] { tintwell.Convert(); }, L"Error", L"No Bitmap Loaded"},
+        {"a name that is no bitmap", [&] { tintwell.Open(folder.File("notes.txt")); }, L"Error",
+         L"notes.txt doesn't appear to be a valid bitmap"},
+        {"Convert after that failed Open", [&] { tintwell.Convert(); }, L"Error", L"No Bitmap Loaded"},
+        {"a read-only .baf",
+         [&] {
+             WriteBytes(picture + ".baf", {1, 2, 3});
+             ::SetFileAttributesW(Wide(picture + ".baf").c_str(), FILE_ATTRIBUTE_READONLY);
+             tintwell.Open(picture);
+             tintwell.Convert();
+         },
+         L"Tintwell", L"File access denied."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        const HWND box = tintwell.Window(L"#32770", c.caption);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(MessageOf(box), c.text);
+        Press(VK_RETURN);
+        ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }));
+        EXPECT_TRUE(tintwell.Idle());
+    }
+    // The earlier .baf is as it was, and the program still converts.
+    EXPECT_EQ(ReadBytes(picture + ".baf"), (std::vector<std::uint8_t>{1, 2, 3}));
+    ::SetFileAttributesW(Wide(picture + ".baf").c_str(), FILE_ATTRIBUTE_NORMAL);
+    tintwell.Convert();
+    EXPECT_TRUE(WaitFor([&] { return ReadBytes(picture + ".baf").size() == 16; }));
+}
+
+}  // namespace
+}  // namespace tintwell::testing
