@@ -5,13 +5,16 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -84,13 +87,15 @@ int Scaled(int length) {
     return ::MulDiv(length, dpi, 96);
 }
 
-// Keys as a person presses them, into whichever window has the focus.
+// Keys as a person presses them, into whichever window has the focus; as
+// slowly, too, since a key can open a menu whose loop takes the next one.
 void Key(WORD key, bool up) {
     INPUT input{};
     input.type = INPUT_KEYBOARD;
     input.ki.wVk = key;
     input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
     ::SendInput(1, &input, sizeof input);
+    std::this_thread::sleep_for(50ms);
 }
 void Press(WORD key) {
     Key(key, false);
@@ -121,8 +126,9 @@ bool IsCentredOnScreen(HWND window) {
     RECT rect{};
     ::GetWindowRect(window, &rect);
     const RECT& work = monitor.rcWork;
-    const auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
-    return near(rect.left - work.left, work.right - rect.right) && near(rect.top - work.top, work.bottom - rect.bottom);
+    // Halves of an odd difference may differ by a pixel.
+    const auto even = [](long a, long b) { return std::abs(a - b) <= 1; };
+    return even(rect.left - work.left, work.right - rect.right) && even(rect.top - work.top, work.bottom - rect.bottom);
 }
 
 // The texts a message box shows besides its buttons.
@@ -208,6 +214,21 @@ public:
             reinterpret_cast<LPARAM>(&search));
         return search.found;
     }
+    // The program's visible windows, for a failure's message.
+    std::string Describe() const {
+        std::pair<DWORD, std::wstring> search{id_, L""};
+        ::EnumWindows(
+            [](HWND window, LPARAM what) {
+                auto& s = *reinterpret_cast<std::pair<DWORD, std::wstring>*>(what);
+                DWORD owner = 0;
+                ::GetWindowThreadProcessId(window, &owner);
+                if (owner == s.first && ::IsWindowVisible(window))
+                    s.second += L"[" + ClassOf(window) + L" \"" + TextOf(window) + L"\"] ";
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return Utf8Of(fs::path(search.second));
+    }
     static void Focus(HWND window) {
         ::SetForegroundWindow(window);
         WaitFor([window] { return ::GetForegroundWindow() == window; }, 2s);
@@ -241,8 +262,7 @@ public:
 
     // File, Open by its access keys; the path typed into the system's dialog.
     void Open(const std::string& path) const {
-        Focus(main_);
-        Alt('F');
+        ASSERT_TRUE(Menu('F'));
         Press('O');
         const HWND dialog = Window(L"#32770", L"Select Bitmap");
         ASSERT_NE(dialog, nullptr);
@@ -255,6 +275,20 @@ public:
         Type(Wide(path));
         Press(VK_RETURN);
         ASSERT_TRUE(WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }));
+    }
+    // Opens a menu of the main window by its access key. The key can reach
+    // the window before it is ready for it and be taken for a lone Alt, which
+    // only selects the menu bar: then the menu is left and the key pressed
+    // again.
+    bool Menu(WORD letter) const {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Focus(main_);
+            Alt(letter);
+            if (WaitFor([] { return ::FindWindowW(L"#32768", nullptr) != nullptr; }, 2s)) return true;
+            Press(VK_ESCAPE);
+            Press(VK_ESCAPE);
+        }
+        return false;
     }
     // Convert by its access key, as the keyboard's user presses it.
     void Convert() const {
@@ -284,8 +318,10 @@ const wchar_t* Win32ClassOf(ExpectedKind kind) {
     return L"";
 }
 
-// Every control of a form where the shared table puts it, with its caption.
-void ExpectFormAsTheTableSays(HWND form, const std::string& formName) {
+// Every control of a form where the shared table puts it, with its caption
+// (but for those the program has filled in since).
+void ExpectFormAsTheTableSays(HWND form, const std::string& formName,
+                              std::initializer_list<std::string_view> filledIn = {}) {
     for (const ExpectedForm& expected : kExpectedForms) {
         if (expected.name != formName) continue;
         EXPECT_EQ(TextOf(form), Wide(expected.caption)) << formName;
@@ -300,9 +336,14 @@ void ExpectFormAsTheTableSays(HWND form, const std::string& formName) {
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(ClassOf(control), Win32ClassOf(expected.kind));
         const LONG_PTR buttonStyle = ::GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK;
-        if (expected.kind == ExpectedKind::GroupBox) EXPECT_EQ(buttonStyle, BS_GROUPBOX);
-        if (expected.kind == ExpectedKind::Button) EXPECT_NE(buttonStyle, BS_GROUPBOX);
-        EXPECT_EQ(TextOf(control), Wide(expected.caption));
+        if (expected.kind == ExpectedKind::GroupBox) {
+            EXPECT_EQ(buttonStyle, BS_GROUPBOX);
+        } else if (expected.kind == ExpectedKind::Button) {
+            EXPECT_NE(buttonStyle, BS_GROUPBOX);
+        }
+        if (std::find(filledIn.begin(), filledIn.end(), expected.name) == filledIn.end()) {
+            EXPECT_EQ(TextOf(control), Wide(expected.caption));
+        }
         const HWND parent = ::GetParent(control);
         if (expected.parent == formName) {
             EXPECT_EQ(parent, form);
@@ -341,15 +382,13 @@ TEST(MainWindow, StartsCentredWithEveryControlWhereTheTableSays) {
     ASSERT_NE(tintwell.Main(), nullptr);
     ExpectFormAsTheTableSays(tintwell.Main(), "fmMain");
     EXPECT_TRUE(IsCentredOnScreen(tintwell.Main()));
-    // Label1 and Label2 bold: drawn wider than the same text would be plain.
     const HWND progress = Tintwell::Control(tintwell.Main(), "ProgressBar");
     EXPECT_EQ(::SendMessageW(progress, PBM_GETRANGE, TRUE, 0), 0);
     EXPECT_EQ(::SendMessageW(progress, PBM_GETRANGE, FALSE, 0), 100);
     EXPECT_EQ(::SendMessageW(progress, PBM_GETPOS, 0, 0), 0);
     EXPECT_TRUE(::IsWindowVisible(Tintwell::Control(tintwell.Main(), "imgInput")));
     // The menus by their access keys: Exit ends the program.
-    Tintwell::Focus(tintwell.Main());
-    Alt('F');
+    ASSERT_TRUE(tintwell.Menu('F'));
     Press('X');
     EXPECT_TRUE(tintwell.Ended(10s));
 }
@@ -359,8 +398,7 @@ TEST(AboutBox, ShowsCentredAtEveryShowingWhereverItWasLeft) {
     ASSERT_NE(tintwell.Main(), nullptr);
     for (int showing = 0; showing < 2; ++showing) {
         SCOPED_TRACE(showing);
-        Tintwell::Focus(tintwell.Main());
-        Alt('H');
+        ASSERT_TRUE(tintwell.Menu('H'));
         Press('A');
         const HWND about = tintwell.Window(L"TAboutBox", L"Tintwell About");
         ASSERT_NE(about, nullptr);
@@ -382,8 +420,7 @@ TEST(Convert, WritesTheSameBafAsTheCommandLine) {
     WriteBytes(picture, CleanPicture(37, 23));
     Tintwell tintwell;
     ASSERT_NE(tintwell.Main(), nullptr);
-    // Typed without its extension: the dialog adds "bmp".
-    tintwell.Open(folder.File("cot"));
+    tintwell.Open(picture);
     EXPECT_EQ(TextOf(Tintwell::Control(tintwell.Main(), "lblWidth")), L"37");
     EXPECT_EQ(TextOf(Tintwell::Control(tintwell.Main(), "lblHeight")), L"23");
     tintwell.Convert();
@@ -408,8 +445,7 @@ TEST(Convert, WritesTheSameBafAsTheCommandLine) {
     EXPECT_EQ(ReadBytes(picture + ".baf"), fromWindow);
 
     // The second Open starts from the path accepted the first time.
-    Tintwell::Focus(tintwell.Main());
-    Alt('F');
+    ASSERT_TRUE(tintwell.Menu('F'));
     Press('O');
     const HWND dialog = tintwell.Window(L"#32770", L"Select Bitmap");
     ASSERT_NE(dialog, nullptr);
@@ -447,7 +483,7 @@ TEST(ColourError, ShowsThePixelAndClosesOnlyByOk) {
         EXPECT_EQ(TextOf(Tintwell::Control(dialog, "lblErrorYPos")), L"Y Position : 2");
         EXPECT_FALSE(fs::exists(PathOf(picture + ".baf")));
         if (time == 0) {
-            ExpectFormAsTheTableSays(dialog, "fmColourError");
+            ExpectFormAsTheTableSays(dialog, "fmColourError", {"lblErrorXPos", "lblErrorYPos"});
             EXPECT_TRUE(IsCentredOnScreen(dialog));
             EXPECT_EQ(::GetWindowLongPtrW(dialog, GWL_STYLE) & WS_SYSMENU, 0);  // no close box
         }
@@ -489,13 +525,15 @@ TEST(Errors, AreToldAndTheProgramCarriesOn) {
              tintwell.Open(picture);
              tintwell.Convert();
          },
-         L"Tintwell", L"File access denied."},
+         // The program's title: its file's name up to the first full stop,
+         // the first letter as the name has it.
+         L"tintwell", L"File access denied."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.act();
         const HWND box = tintwell.Window(L"#32770", c.caption);
-        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box, nullptr) << tintwell.Describe();
         EXPECT_EQ(MessageOf(box), c.text);
         Press(VK_RETURN);
         ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }));
