@@ -58,9 +58,11 @@ void ShowModal(HWND form, HWND owner) {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
-    // The owner first, so that the system gives it back the focus.
+    // The form hid itself while the owner was still disabled, so the system
+    // found no window to activate: the owner is given back the keyboard.
     ::EnableWindow(owner, TRUE);
     ::ShowWindow(form, SW_HIDE);
+    ::SetActiveWindow(owner);
     if (quit) ::PostQuitMessage(*quit);
 }
 
