@@ -6,14 +6,17 @@
 #include "qt/platform/form_font.h"
 #include "qt/platform/form_style.h"
 #include "qt/platform/message_dialog.h"
+#include "window_rules/error_report.h"
 
 namespace tintwell {
 
 namespace {
 
-// Only our own code throws, and always a std::exception; anything else is a
-// fault worth reporting rather than dying of.
-constexpr const char* kUnknownErrorText = "An unexpected error stopped the command";
+void ShowReport(const window_rules::ErrorReport& report) {
+    ShowStopMessage(QString::fromStdString(report.title), QString::fromStdString(report.text));
+}
+
+std::string ProgramPath() { return QCoreApplication::applicationFilePath().toStdString(); }
 
 }  // namespace
 
@@ -36,31 +39,10 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
-QString ApplicationTitle(const QString& programPath) {
-    QString name = programPath.section(u'/', -1);
-    if (const qsizetype dot = name.indexOf(u'.'); dot >= 0) name.truncate(dot);
-    if (name.isEmpty()) return name;
-    const qsizetype first = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
-    return name.left(first) + name.mid(first).toLower();
-}
-
-QString ErrorReportText(const QString& message) {
-    if (message.isEmpty() || message.back().unicode() <= u'.') return message;
-    return message + u'.';
-}
-
 void ShowErrorReport(const QString& message) {
-    ShowStopMessage(ApplicationTitle(QCoreApplication::applicationFilePath()), ErrorReportText(message));
+    ShowReport({window_rules::ApplicationTitle(ProgramPath()), window_rules::ErrorReportText(message.toStdString())});
 }
 
-void ReportCurrentError() {
-    try {
-        throw;
-    } catch (const std::exception& error) {
-        ShowErrorReport(QString::fromUtf8(error.what()));
-    } catch (...) {
-        ShowErrorReport(QString::fromUtf8(kUnknownErrorText));
-    }
-}
+void ReportCurrentError() { ShowReport(window_rules::ErrorReportFor(ProgramPath(), std::current_exception())); }
 
 }  // namespace tintwell

@@ -19,18 +19,9 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// The title the program goes by where it sets none of its own: the program
-// file's name without its folder, cut at its first full stop, every letter
-// after the first in lower case ("/opt/TINTWELL.EXE" gives "Tintwell").
-QString ApplicationTitle(const QString& programPath);
-
-// An error's text as the report shows it: a full stop is added unless the text
-// is empty or already ends in a character whose code is at most the full
-// stop's (".", ",", "-", a space, ...).
-QString ErrorReportText(const QString& message);
-
 // The standard error report: a stop icon, one OK button, the application's
-// title as caption. Returns when the user has pressed OK.
+// title as caption, the message with its full stop (window_rules/error_report.h
+// says what each is). Returns when the user has pressed OK.
 void ShowErrorReport(const QString& message);
 
 // The standard error report for the exception being handled; call it only

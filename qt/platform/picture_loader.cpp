@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <span>
@@ -42,13 +41,13 @@ HeldPicture LoadIcon(const std::string& path) {
 
 }  // namespace
 
-HeldPicture LoadPicture(const QString& path) {
-    const std::string localPath = QFile::encodeName(path).toStdString();
-    const PictureKind kind = PictureKindOf(localPath);
-    if (kind == PictureKind::Bitmap) return HeldPicture::FromBitmap(ReadBitmapFile(localPath));
-    if (kind == PictureKind::Icon) return LoadIcon(localPath);
-    // PNG is the command line's alone: here it is an unknown extension.
-    RefuseUnconvertible(localPath, kind);
+HeldPicture LoadPicture(const std::string& path, window_rules::PictureLoader loader) {
+    switch (loader) {
+        case window_rules::PictureLoader::BitmapReader: return HeldPicture::FromBitmap(ReadBitmapFile(path));
+        case window_rules::PictureLoader::PlatformIcon: return LoadIcon(path);
+        case window_rules::PictureLoader::PlatformMetafile: break;
+    }
+    throw PictureError(kMetafileMessage);
 }
 
 }  // namespace tintwell

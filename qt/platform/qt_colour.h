@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QRgb>
-#include <QString>
 
 #include "conversion/colour.h"
 
@@ -17,9 +16,6 @@ inline Colour ColourFromRgb(QRgb rgb) {
     return MakeColour(static_cast<std::uint8_t>(qRed(rgb)), static_cast<std::uint8_t>(qGreen(rgb)),
                       static_cast<std::uint8_t>(qBlue(rgb)));
 }
-
-// The colour as six upper-case hexadecimal digits, red first: "A500A5".
-inline QString RrggbbText(Colour colour) { return ToQColor(colour).name(QColor::HexRgb).mid(1).toUpper(); }
 
 // Paints the widget's whole background in the colour, as a panel's Color does.
 void SetBackgroundColour(QWidget& widget, Colour colour);

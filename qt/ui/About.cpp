@@ -2,6 +2,7 @@
 
 #include "qt/platform/own_title_bar.h"
 #include "ui_About.h"
+#include "window_rules/captions.h"
 
 namespace tintwell {
 
@@ -18,7 +19,7 @@ TAboutBox::TAboutBox() {
     Comments = form.Comments;
     OKButton = form.OKButton;
     // The caption in About.ui is for the designer; the version comes from the build.
-    Version->setText(QStringLiteral("Version : " TINTWELL_VERSION));
+    Version->setText(QString::fromStdString(window_rules::VersionCaption()));
     // A fixed dialog with a close box, nothing more.
     OwnTitleBar::Give(*this, OwnTitleBar::Buttons::Close);
 }

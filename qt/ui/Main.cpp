@@ -3,11 +3,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <string>
 
-#include "conversion/conversion_run.h"
 #include "qt/platform/application.h"
-#include "qt/platform/long_run.h"
 #include "qt/platform/message_dialog.h"
 #include "qt/platform/picture_loader.h"
 #include "qt/platform/qt_colour.h"
@@ -16,22 +13,14 @@
 #include "qt/ui/ColourError.h"
 #include "qt/ui/program_forms.h"
 #include "ui_Main.h"
+#include "window_rules/captions.h"
 
 namespace tintwell {
 
 namespace {
 
-// Turns a control back on however the scope is left, an error included.
-class EnableOnExit {
-public:
-    explicit EnableOnExit(QWidget& widget) : widget_(widget) {}
-    ~EnableOnExit() { widget_.setEnabled(true); }
-    EnableOnExit(const EnableOnExit&) = delete;
-    EnableOnExit& operator=(const EnableOnExit&) = delete;
-
-private:
-    QWidget& widget_;
-};
+// The dialog's name as the file layer takes paths.
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
 
@@ -62,9 +51,13 @@ TfmMain::TfmMain(ProgramForms& forms) : forms_(forms) {
     // as a part; it is made here with the settings the form would carry.
     OpenDialog1 = new OpenDialog(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setWindowTitle(QStringLiteral("Select Bitmap"));
-    OpenDialog1->setNameFilters({QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("All files (*.*)")});
-    OpenDialog1->setDefaultSuffix(QStringLiteral("bmp"));
+    OpenDialog1->setWindowTitle(QString::fromUtf8(window_rules::kOpenDialogTitle));
+    // Qt reads each entry's patterns from the parentheses of its name.
+    QStringList filters;
+    for (const window_rules::FileFilter& filter : window_rules::kOpenDialogFilters)
+        filters.append(QString::fromUtf8(filter.name));
+    OpenDialog1->setNameFilters(filters);
+    OpenDialog1->setDefaultSuffix(QString::fromUtf8(window_rules::kOpenDialogDefaultExtension));
     FormCreate();
     CentreAtNextShowing(*this);
 }
@@ -75,26 +68,7 @@ void TfmMain::Exit1Click() { QCoreApplication::quit(); }
 
 void TfmMain::Open1Click() {
     if (!OpenDialog1->Execute()) return;
-    bool loaded = false;
-    try {
-        loadedFileName = OpenDialog1->FileName();
-        // Into a picture of its own first: a file that fails to load leaves
-        // the one held before as it was.
-        imgInput->SetPicture(LoadPicture(loadedFileName), QFileInfo(loadedFileName).fileName());
-        lastRow = imgInput->Picture().Height() - 1;
-        lastColumn = imgInput->Picture().Width() - 1;
-        lblHeight->setText(QString::number(lastRow + 1));
-        lblWidth->setText(QString::number(lastColumn + 1));
-        imgInput->setVisible(true);
-        loaded = true;
-    } catch (...) {
-        // Whatever went wrong, the user is told the same; the dialog is shown
-        // once the error is let go of.
-    }
-    if (loaded) return;
-    imgInput->setVisible(false);
-    ShowErrorMessage(QFileInfo(loadedFileName).fileName() + QStringLiteral(" doesn't appear to be a valid bitmap"));
-    loadedFileName.clear();
+    commands_.Open(LocalPath(OpenDialog1->FileName()));
 }
 
 void TfmMain::About1Click() {
@@ -107,42 +81,54 @@ void TfmMain::About1Click() {
 void TfmMain::btConvertClick() {
     // A failed run is reported here: an exception must not unwind through the
     // button's signal, which Qt delivers without exception support.
-    ReportingErrors([this] { Convert(); });
+    ReportingErrors([this] { commands_.Convert(LocalPath(OpenDialog1->FileName())); });
 }
 
-void TfmMain::Convert() {
-    HeldPicture& picture = imgInput->Picture();
-    // After a failed Open the box may still hold the earlier picture, but the
-    // name is gone: both must be there.
-    if ((picture.Width() == 0 && picture.Height() == 0) || loadedFileName.isEmpty()) {
-        ShowErrorMessage(QStringLiteral("No Bitmap Loaded"));
-        return;
-    }
-    const std::string sourcePath = QFile::encodeName(OpenDialog1->FileName()).toStdString();
+void TfmMain::LoadPicture(const std::string& path, window_rules::PictureLoader loader) {
+    // Into a picture of its own first: a file that fails to load leaves the
+    // one held before as it was.
+    imgInput->SetPicture(tintwell::LoadPicture(path, loader),
+                         QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName());
+}
+
+Picture& TfmMain::HeldPicture() { return imgInput->Picture(); }
+
+void TfmMain::ShowPictureSize(int width, int height) {
+    lblHeight->setText(QString::number(height));
+    lblWidth->setText(QString::number(width));
+}
+
+void TfmMain::SetPictureVisible(bool visible) { imgInput->setVisible(visible); }
+
+void TfmMain::ShowErrorMessage(const std::string& text) { tintwell::ShowErrorMessage(QString::fromStdString(text)); }
+
+void TfmMain::ConversionStarts() {
     btConvert->setEnabled(false);
-    ConversionOutcome outcome;
-    {
-        // An error leaves through here to the standard error report, with
-        // the button back on; the run itself has set the bar to 0.
-        const EnableOnExit enableConvert(*btConvert);
-        LongRun run;
-        outcome = RunConversion(picture, sourcePath, lastRow, lastColumn, [this, &run](int position) {
-            // Every row reports, but the bar has only 101 places, and each
-            // paint is a round trip to the display.
-            if (position == ProgressBar->value()) return;
-            ProgressBar->setValue(position);
-            run.KeepPainted();
-        });
-    }
-    if (outcome.kind == ConversionOutcome::Kind::InvalidColour) {
-        TfmColourError& colourError = forms_.fmColourError();
-        colourError.lblErrorXPos->setText(QStringLiteral("X Position : %1").arg(outcome.x));
-        colourError.lblErrorYPos->setText(QStringLiteral("Y Position : %1").arg(outcome.y));
-        SetBackgroundColour(*colourError.pnlSampleColour, outcome.colour);
-        // The caption stays; a screen reader hears the colour itself.
-        colourError.pnlSampleColour->setAccessibleDescription(RrggbbText(outcome.colour));
-        colourError.exec();
-    }
+    run_.emplace();
+}
+
+void TfmMain::ShowProgress(int position) {
+    // Every row reports, but the bar has only 101 places, and each paint is a
+    // round trip to the display.
+    if (position == ProgressBar->value()) return;
+    ProgressBar->setValue(position);
+    run_->KeepPainted();
+}
+
+void TfmMain::ConversionEnds() {
+    // Input that came meanwhile is dropped before the button is back on.
+    run_.reset();
+    btConvert->setEnabled(true);
+}
+
+void TfmMain::ShowColourError(const window_rules::ColourErrorTexts& error) {
+    TfmColourError& colourError = forms_.fmColourError();
+    colourError.lblErrorXPos->setText(QString::fromStdString(error.xPosition));
+    colourError.lblErrorYPos->setText(QString::fromStdString(error.yPosition));
+    SetBackgroundColour(*colourError.pnlSampleColour, error.sample);
+    // The caption stays; a screen reader hears the colour itself.
+    colourError.pnlSampleColour->setAccessibleDescription(QString::fromStdString(error.sampleHex));
+    colourError.exec();
 }
 
 }  // namespace tintwell

@@ -7,12 +7,14 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QString>
-#include <cstdint>
+#include <optional>
+#include <string>
 
 #include "qt/platform/auto_size_label.h"
 #include "qt/platform/image_box.h"
+#include "qt/platform/long_run.h"
 #include "qt/platform/open_dialog.h"
+#include "window_rules/main_window.h"
 
 namespace tintwell {
 
@@ -20,8 +22,9 @@ class ProgramForms;
 
 // The main window: the picture, its size, the conversion's progress, and the
 // commands Open, Convert, About and Exit. Its parts and their bindings come
-// from Main.ui.
-class TfmMain : public QMainWindow {
+// from Main.ui. What Open and Convert decide is the window rules'; this form
+// only does to its controls what they ask (MainWindowView).
+class TfmMain : public QMainWindow, private window_rules::MainWindowView {
     Q_OBJECT
 public:
     // The forms it shows. They are made after this one, so it reaches them
@@ -56,13 +59,23 @@ private slots:
 
 private:
     void FormCreate();
-    void Convert();
+
+    // MainWindowView: what the commands do to this window's controls.
+    void LoadPicture(const std::string& path, window_rules::PictureLoader loader) override;
+    Picture& HeldPicture() override;
+    void ShowPictureSize(int width, int height) override;
+    void SetPictureVisible(bool visible) override;
+    void ShowErrorMessage(const std::string& text) override;
+    void ConversionStarts() override;
+    void ShowProgress(int position) override;
+    void ConversionEnds() override;
+    void ShowColourError(const window_rules::ColourErrorTexts& error) override;
 
     ProgramForms& forms_;
-
-    QString loadedFileName;
-    std::int32_t lastRow = 0;
-    std::int32_t lastColumn = 0;
+    // The commands hold loadedFileName, lastRow and lastColumn.
+    window_rules::MainWindowCommands commands_{*this};
+    // While a conversion holds the event loop.
+    std::optional<LongRun> run_;
 };
 
 }  // namespace tintwell

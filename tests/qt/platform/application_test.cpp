@@ -16,42 +16,6 @@ namespace {
 
 using testing::AnswerModal;
 
-TEST(ApplicationTitle, IsTheFileNameCutAtItsFirstFullStopAndLowerCasedAfterItsFirstLetter) {
-    const struct {
-        const char* programPath;
-        const char* title;
-    } cases[] = {
-        {"/usr/bin/tintwell", "tintwell"},
-        {"/opt/TINTWELL.EXE", "Tintwell"},
-        {"/home/ann/ConvertME.v2.bin", "Convertme"},
-        {"/srv/tools-1.2/Tool", "Tool"},  // a full stop in a folder does not count
-        {"/opt/.hidden", ""},
-        {"ÉCOLE.exe", "École"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ApplicationTitle(QString::fromUtf8(c.programPath)), QString::fromUtf8(c.title)) << c.programPath;
-}
-
-TEST(ErrorReportText, EndsWithAFullStopUnlessTheLastCharacterIsAtMostOne) {
-    const struct {
-        const char* message;
-        const char* shown;
-    } cases[] = {
-        {"", ""},
-        {"Disk full", "Disk full."},
-        {"I/O error 28", "I/O error 28."},
-        {"Stopped.", "Stopped."},
-        {"Stopped,", "Stopped,"},
-        {"Stopped -", "Stopped -"},
-        {"Stopped ", "Stopped "},
-        {"Stopped?", "Stopped?."},
-        {"In /tmp/", "In /tmp/."},  // '/' comes just after '.'
-        {"Café", "Café."},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ErrorReportText(QString::fromUtf8(c.message)), QString::fromUtf8(c.shown)) << c.message;
-}
-
 // Fails in its own event handler, with nothing but Qt's event delivery
 // between it and the application object.
 class FailingObject : public QObject {

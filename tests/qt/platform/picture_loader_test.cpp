@@ -25,7 +25,7 @@ TEST(PictureLoader, RefusesWhatIsNotARegularFileWithoutWaiting) {
                                    dir.File("folder.bmp"), dir.File("device.ico")}) {
         SCOPED_TRACE(path);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_ANY_THROW(LoadPicture(QString::fromStdString(path)));
+        EXPECT_ANY_THROW(LoadPicture(path, window_rules::PictureLoaderFor(path)));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     }
 }

@@ -1,6 +1,3 @@
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <QAccessible>
 #include <QCloseEvent>
 #include <QEvent>
@@ -16,6 +13,7 @@
 #include "tests/support/bmp_builder.h"
 #include "tests/support/folder_contents.h"
 #include "tests/support/palette_colours.h"
+#include "tests/qt/ui/constrained_posix.h"
 #include "tests/qt/ui/main_window_test.h"
 #include "qt/ui/ColourError.h"
 
@@ -29,6 +27,7 @@ using testing::kDarkBlue;
 using testing::kOffPalette;
 
 using testing::AnswerModal;
+using testing::Constrained;
 using testing::Bmp24;
 using testing::Message;
 using testing::ReadBytes;
@@ -193,38 +192,6 @@ TEST_F(ConvertTest, AnOutputThatCannotBeMadeGoesToTheErrorReportAndTheButtonCome
 enum class Before { Nothing, Baf, ReadOnlyBaf, LinkToPicture, HardLinkToPicture, LinkToOther };
 enum class Picture { Small, Large, OffPalette };
 
-// For the length of a scope, this process is one whose limits and rights
-// count: "nobody" for file rights (root ignores them), or a file-size limit.
-class Constrained {
-public:
-    Constrained(bool unprivileged, rlim_t fileSizeLimit) {
-        if (unprivileged && ::geteuid() == 0) {
-            dropped_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
-            EXPECT_TRUE(dropped_) << "could not become nobody";
-        }
-        if (fileSizeLimit != 0) {
-            ::getrlimit(RLIMIT_FSIZE, &saved_);
-            const rlimit limit{fileSizeLimit, saved_.rlim_max};
-            limited_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-            EXPECT_TRUE(limited_);
-        }
-    }
-    ~Constrained() {
-        if (limited_) ::setrlimit(RLIMIT_FSIZE, &saved_);
-        if (dropped_) {
-            EXPECT_EQ(::seteuid(0), 0);
-            EXPECT_EQ(::setegid(0), 0);
-        }
-    }
-    Constrained(const Constrained&) = delete;
-    Constrained& operator=(const Constrained&) = delete;
-
-private:
-    bool dropped_ = false;
-    bool limited_ = false;
-    rlimit saved_{};
-};
-
 // The faults of the command line's table that the window meets too, one
 // picture after another in one window, each in a folder of its own; what it
 // shows is the application's error report, or the colour error dialog.
@@ -235,7 +202,7 @@ TEST_F(ConvertTest, EveryFaultLeavesTheUsersFiles) {
         Before before;
         bool unprivileged;
         bool readOnlyFolder;
-        rlim_t fileSizeLimit;
+        std::uint64_t fileSizeLimit;
         bool rewriteAfterOpen;  // the picture saved again after it was opened
         QString shown;          // the error report's text, "colour error", or empty for nothing
         std::vector<std::string> after;
