@@ -104,7 +104,9 @@ int Run() {
                 *std::max_element(window.begin(), window.end()));
     std::printf("tintwell-cli.exe convert of the same file: best %.0f ms (worst %.0f)\n", bestCli,
                 *std::max_element(cli.begin(), cli.end()));
-    std::printf("window / command line: %.2f\n", bestWindow / bestCli);
+    std::printf("each run, window and command line (ms):");
+    for (int run = 0; run < kRuns; ++run) std::printf(" %.0f/%.0f", window[run], cli[run]);
+    std::printf("\nwindow / command line: %.2f\n", bestWindow / bestCli);
     return 0;
 }
 

@@ -7,6 +7,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include "qt/ui/About.h"
@@ -45,40 +48,53 @@ QString CaptionOf(QWidget& widget) {
     return {};
 }
 
+// Where a form's controls are placed: the main window's client area under its
+// menu bar, or a dialog's inside the frame and title bar it draws itself.
+struct ClientArea {
+    QWidget* widget;
+    QRect rect;  // in the widget's coordinates
+};
+
+ClientArea ClientAreaOf(QWidget& form) {
+    if (auto* window = qobject_cast<QMainWindow*>(&form))
+        return {window->centralWidget(), QRect(QPoint(), window->centralWidget()->size())};
+    if (auto* bar = form.findChild<QWidget*>(QStringLiteral("tintwell_own_title_bar"), Qt::FindDirectChildrenOnly)) {
+        const int top = bar->geometry().bottom() + 1;
+        return {&form, QRect(bar->x(), top, bar->width(), form.height() - top - bar->x())};
+    }
+    return {&form, form.rect()};
+}
+
 TEST(FormTable, EveryControlIsWhereTheSharedTableSaysWithItsCaption) {
     ProgramForms forms;
     TfmMain& main = forms.fmMain();
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    QWidget* const formsByName[][2] = {
-        {&main, main.centralWidget()},  // the form, and the client area its controls are placed in
-        {&forms.fmColourError(), &forms.fmColourError()},
-        {&forms.AboutBox(), &forms.AboutBox()},
-    };
+    QWidget* const formList[] = {&main, &forms.fmColourError(), &forms.AboutBox()};
     for (const testing::ExpectedForm& expected : testing::kExpectedForms) {
-        QWidget* form = nullptr;
-        QWidget* client = nullptr;
-        for (const auto& pair : formsByName)
-            if (pair[0]->objectName() == QLatin1String(expected.name)) {
-                form = pair[0];
-                client = pair[1];
-            }
-        ASSERT_NE(form, nullptr) << expected.name;
-        EXPECT_EQ(form->windowTitle(), QString::fromUtf8(expected.caption)) << expected.name;
-        EXPECT_EQ(client->size(), QSize(expected.clientWidth, expected.clientHeight)) << expected.name;
+        const auto named = std::find_if(std::begin(formList), std::end(formList), [&](QWidget* form) {
+            return form->objectName() == QLatin1String(expected.name);
+        });
+        ASSERT_NE(named, std::end(formList)) << expected.name;
+        QWidget& form = **named;
+        const ClientArea client = ClientAreaOf(form);
+        EXPECT_EQ(form.windowTitle(), QString::fromUtf8(expected.caption)) << expected.name;
+        EXPECT_EQ(client.rect.size(), QSize(expected.clientWidth, expected.clientHeight)) << expected.name;
         for (const testing::ExpectedControl& control : testing::kExpectedControls) {
             if (QLatin1String(control.form) != QLatin1String(expected.name)) continue;
             SCOPED_TRACE(control.name);
-            auto* widget = form->findChild<QWidget*>(QString::fromLatin1(control.name));
+            auto* widget = form.findChild<QWidget*>(QString::fromLatin1(control.name));
             ASSERT_NE(widget, nullptr);
             EXPECT_TRUE(IsOfKind(*widget, control.kind)) << widget->metaObject()->className();
             EXPECT_EQ(CaptionOf(*widget), QString::fromUtf8(control.caption));
-            QWidget* parent = QLatin1String(control.parent) == QLatin1String(expected.name)
-                                  ? client
-                                  : form->findChild<QWidget*>(QString::fromLatin1(control.parent));
+            const bool onTheForm = QLatin1String(control.parent) == QLatin1String(expected.name);
+            QWidget* parent = onTheForm ? client.widget : form.findChild<QWidget*>(QString::fromLatin1(control.parent));
             EXPECT_EQ(widget->parentWidget(), parent);
-            EXPECT_EQ(widget->pos(), QPoint(control.left, control.top));
-            if (!control.sizedByText) EXPECT_EQ(widget->size(), QSize(control.width, control.height));
+            const QPoint origin = onTheForm ? client.rect.topLeft() : QPoint();
+            EXPECT_EQ(widget->pos() - origin, QPoint(control.left, control.top));
+            if (!control.sizedByText) {
+                EXPECT_EQ(widget->size(), QSize(control.width, control.height));
+            }
         }
     }
 }
