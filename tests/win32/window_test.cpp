@@ -225,6 +225,55 @@ TEST(ColourError, ShowsThePixelAndClosesOnlyByOk) {
     }
 }
 
+TEST(Convert, DropsWhatIsTypedMeanwhileAndActsOnNoneOfItAfter) {
+    TempDir folder;
+    const std::string picture = folder.File("big.bmp");
+    WriteBytes(picture, CleanPicture(2048, 2048));
+    Tintwell tintwell;
+    ASSERT_NE(tintwell.Main(), nullptr);
+    tintwell.Open(picture);
+    Tintwell::Focus(tintwell.Main());
+    // The click is handled before any key typed after it: the keys arrive
+    // while the run holds the window, all in one go so that none comes late.
+    ::PostMessageW(Tintwell::Control(tintwell.Main(), "btConvert"), BM_CLICK, 0, 0);
+    std::vector<INPUT> keys;  // and a click
+    const auto key = [&](WORD code, bool up) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = code;
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        keys.push_back(input);
+    };
+    for (const WORD code : {WORD{'H'}, WORD{VK_F4}}) {  // Help's menu, and Alt+F4
+        key(VK_MENU, false);
+        key(code, false);
+        key(code, true);
+        key(VK_MENU, true);
+    }
+    key('A', false);
+    key('A', true);
+    // And a click on the menu bar's Help, which would open its menu.
+    POINT help{40, 0};
+    ::ClientToScreen(tintwell.Main(), &help);
+    help.y -= ::GetSystemMetrics(SM_CYMENU) / 2;
+    for (const DWORD button : {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dx = ::MulDiv(help.x, 65536, ::GetSystemMetrics(SM_CXSCREEN));
+        input.mi.dy = ::MulDiv(help.y, 65536, ::GetSystemMetrics(SM_CYSCREEN));
+        input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | button;
+        keys.push_back(input);
+    }
+    ::SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof keys[0]);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(PathOf(picture + ".baf")); }, 60s));
+    ASSERT_TRUE(tintwell.Idle());
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(tintwell.Ended(0ms));
+    EXPECT_EQ(tintwell.Find(L"TAboutBox", L"Tintwell About"), nullptr);
+    EXPECT_EQ(::FindWindowW(L"#32768", nullptr), nullptr);  // no menu open
+    EXPECT_EQ(ReadBytes(picture + ".baf").size(), 2048u * 2048u);
+}
+
 // The errors a user meets, each told in its own words; the program carries on
 // after every one, so all are met in one run.
 TEST(Errors, AreToldAndTheProgramCarriesOn) {
