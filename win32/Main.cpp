@@ -54,15 +54,19 @@ LRESULT CALLBACK TfmMain::WindowProc(HWND window, UINT message, WPARAM wParam, L
 LRESULT TfmMain::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case kOpen1: Open1Click(); return 0;
-        case kExit1: Exit1Click(); return 0;
-        case kAbout1: About1Click(); return 0;
-        case kBtConvert:
-            if (HIWORD(wParam) == BN_CLICKED) btConvertClick();
-            return 0;
-        default: return 0;  // Enter with no button focused, and the like
-        }
+        // Nothing a handler throws may unwind into the system's dispatch.
+        ReportingErrors([&] {
+            switch (LOWORD(wParam)) {
+            case kOpen1: Open1Click(); break;
+            case kExit1: Exit1Click(); break;
+            case kAbout1: About1Click(); break;
+            case kBtConvert:
+                if (HIWORD(wParam) == BN_CLICKED) btConvertClick();
+                break;
+            default: break;  // Enter with no button focused, and the like
+            }
+        });
+        return 0;
     case WM_CLOSE:
         // Nothing closes while a conversion holds the window.
         if (LongRun::Running()) return 0;

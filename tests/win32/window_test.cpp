@@ -142,7 +142,8 @@ TEST(AboutBox, ShowsCentredAtEveryShowingWhereverItWasLeft) {
 
 TEST(Convert, WritesTheSameBafAsTheCommandLine) {
     TempDir folder;
-    const std::string picture = folder.File("cot.bmp");
+    // A name outside ASCII, typed, opened and written through the wide API.
+    const std::string picture = folder.File("c\xC3\xB6t \xE2\x80\x93 \xCE\xB1.bmp");
     WriteBytes(picture, CleanPicture(37, 23));
     Tintwell tintwell;
     ASSERT_NE(tintwell.Main(), nullptr);
