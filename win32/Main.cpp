@@ -28,10 +28,10 @@ TfmMain::TfmMain(HINSTANCE instance) : instance_(instance) {
     form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     form.lpszClassName = kClassName;
     ::RegisterClassExW(&form);
-    const FormSpec& spec = MainForm();
-    window_ = ::CreateWindowExW(0, kClassName, spec.caption, kStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                CW_USEDEFAULT, nullptr, MakeMenu(spec), instance, this);
-    controls_.Build(window_, spec);
+    const FormLayout& layout = MainForm();
+    window_ = ::CreateWindowExW(0, kClassName, layout.caption, kStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, nullptr, MakeMenu(layout), instance, this);
+    controls_.Build(window_, layout);
     FormCreate();
     // The dialogs after the main window, hidden until wanted.
     fmColourError.emplace(instance, window_);

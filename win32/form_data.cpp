@@ -11,7 +11,7 @@ using K = ControlKind;
 // Parents are named by their place in the table.
 constexpr int kForm = -1;
 
-const ControlSpec kMainControls[] = {
+const ControlLayout kMainControls[] = {
     {L"btConvert", K::Button, kBtConvert, kForm, 8, 240, 75, 25, L"&Convert"},
     {L"gbStats", K::GroupBox, kGbStats, kForm, 8, 176, 89, 57, L"Image Statistics"},
     {L"Label1", K::Label, kLabel1, 1, 8, 16, 34, 13, L"Width", true},
@@ -24,7 +24,7 @@ const ControlSpec kMainControls[] = {
     {L"ProgressBar", K::ProgressBar, kProgressBar, 8, 16, 24, 97, 16, L""},
 };
 
-const ControlSpec kColourErrorControls[] = {
+const ControlLayout kColourErrorControls[] = {
     {L"btErrorOK", K::Button, kBtErrorOK, kForm, 104, 72, 75, 25, L"OK"},
     {L"lblErrorMessage", K::Label, kLblErrorMessage, kForm, 8, 8, 143, 13, L"Invalid Babyz colour found at :"},
     {L"lblErrorXPos", K::Label, kLblErrorXPos, kForm, 32, 24, 53, 13, L"X Position :"},
@@ -33,7 +33,7 @@ const ControlSpec kColourErrorControls[] = {
      Bevel::Raised, Bevel::None},
 };
 
-const ControlSpec kAboutControls[] = {
+const ControlLayout kAboutControls[] = {
     {L"Panel1", K::Panel, kPanel1, kForm, 8, 10, 281, 105, L"", false, false, false, Bevel::Lowered, Bevel::Raised},
     {L"ProgramIcon", K::Image, kProgramIcon, 0, 8, 8, 90, 90, L""},
     {L"ProductName", K::Label, kProductName, 0, 120, 16, 134, 13, L"Product Name : Tintwell"},
@@ -45,7 +45,7 @@ const ControlSpec kAboutControls[] = {
 };
 
 // No shortcut keys and no separators; the ampersands mark the access letters.
-const MenuSpec kMainMenu[] = {
+const MenuItem kMainMenu[] = {
     {L"File1", L"&File", -1, 0},
     {L"Open1", L"&Open", 0, kOpen1},
     {L"Exit1", L"E&xit", 0, kExit1},
@@ -55,18 +55,18 @@ const MenuSpec kMainMenu[] = {
 
 // The main window's controls were placed in a client area of this size, under
 // its menu bar; its outer size follows from the system's frame.
-const FormSpec kMain{L"fmMain", L"Tintwell", 241, 273, kMainControls, kMainMenu};
-const FormSpec kColourError{L"fmColourError", L"Error", 281, 105, kColourErrorControls};
-const FormSpec kAbout{L"AboutBox", L"Tintwell About", 297, 161, kAboutControls};
+const FormLayout kMain{L"fmMain", L"Tintwell", 241, 273, kMainControls, kMainMenu};
+const FormLayout kColourError{L"fmColourError", L"Error", 281, 105, kColourErrorControls};
+const FormLayout kAbout{L"AboutBox", L"Tintwell About", 297, 161, kAboutControls};
 
 }  // namespace
 
-const FormSpec& MainForm() { return kMain; }
-const FormSpec& ColourErrorForm() { return kColourError; }
-const FormSpec& AboutForm() { return kAbout; }
+const FormLayout& MainForm() { return kMain; }
+const FormLayout& ColourErrorForm() { return kColourError; }
+const FormLayout& AboutForm() { return kAbout; }
 
-const ControlSpec* FindControl(const FormSpec& form, const wchar_t* name) {
-    for (const ControlSpec& control : form.controls)
+const ControlLayout* FindControl(const FormLayout& form, const wchar_t* name) {
+    for (const ControlLayout& control : form.controls)
         if (std::wcscmp(control.name, name) == 0) return &control;
     return nullptr;
 }

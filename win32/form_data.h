@@ -14,7 +14,7 @@ enum class ControlKind { Button, Label, GroupBox, Image, Panel, ProgressBar };
 // A panel's frame: a bevel drawn raised or lowered, or none.
 enum class Bevel { None, Raised, Lowered };
 
-struct ControlSpec {
+struct ControlLayout {
     const wchar_t* name;
     ControlKind kind;
     int id;              // the child window's id; 0 for none needed
@@ -29,19 +29,19 @@ struct ControlSpec {
 };
 
 // A menu item: on the menu bar (under -1) or under the item at that index.
-struct MenuSpec {
+struct MenuItem {
     const wchar_t* name;
     const wchar_t* caption;
     int under;
     int id;  // the command it sends; 0 for an item that opens a menu
 };
 
-struct FormSpec {
+struct FormLayout {
     const wchar_t* name;
     const wchar_t* caption;
     int clientWidth, clientHeight;
-    std::span<const ControlSpec> controls;
-    std::span<const MenuSpec> menu = {};
+    std::span<const ControlLayout> controls;
+    std::span<const MenuItem> menu = {};
 };
 
 // Child window ids: the forms' own, and what tests find the controls by.
@@ -73,11 +73,11 @@ enum ControlId : int {
 // Menu command ids of the main window.
 enum MenuId : int { kOpen1 = 1001, kExit1, kAbout1 };
 
-const FormSpec& MainForm();
-const FormSpec& ColourErrorForm();
-const FormSpec& AboutForm();
+const FormLayout& MainForm();
+const FormLayout& ColourErrorForm();
+const FormLayout& AboutForm();
 
 // The control named `name` in `form`, or nullptr.
-const ControlSpec* FindControl(const FormSpec& form, const wchar_t* name);
+const ControlLayout* FindControl(const FormLayout& form, const wchar_t* name);
 
 }  // namespace tintwell::win32

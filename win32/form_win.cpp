@@ -122,7 +122,7 @@ const wchar_t* ClassOf(ControlKind kind) {
     return L"Static";
 }
 
-DWORD StyleOf(const ControlSpec& control) {
+DWORD StyleOf(const ControlLayout& control) {
     DWORD style = WS_CHILD | WS_VISIBLE;
     switch (control.kind) {
     case ControlKind::Button:
@@ -182,8 +182,8 @@ UINT DpiOf(HWND window) {
     return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
-SIZE OuterSize(const FormSpec& spec, DWORD style, DWORD exStyle, bool hasMenu, UINT dpi) {
-    RECT rect{0, 0, Scaled(spec.clientWidth, dpi), Scaled(spec.clientHeight, dpi)};
+SIZE OuterSize(const FormLayout& layout, DWORD style, DWORD exStyle, bool hasMenu, UINT dpi) {
+    RECT rect{0, 0, Scaled(layout.clientWidth, dpi), Scaled(layout.clientHeight, dpi)};
     static const auto adjustForDpi = FromUser32<AdjustForDpiFunction>("AdjustWindowRectExForDpi");
     if (adjustForDpi != nullptr) {
         adjustForDpi(&rect, style, hasMenu, exStyle, dpi);
@@ -193,11 +193,11 @@ SIZE OuterSize(const FormSpec& spec, DWORD style, DWORD exStyle, bool hasMenu, U
     return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
-HMENU MakeMenu(const FormSpec& spec) {
+HMENU MakeMenu(const FormLayout& layout) {
     const HMENU bar = ::CreateMenu();
-    std::vector<HMENU> popups(spec.menu.size(), nullptr);
-    for (std::size_t index = 0; index < spec.menu.size(); ++index) {
-        const MenuSpec& item = spec.menu[index];
+    std::vector<HMENU> popups(layout.menu.size(), nullptr);
+    for (std::size_t index = 0; index < layout.menu.size(); ++index) {
+        const MenuItem& item = layout.menu[index];
         const HMENU under = item.under < 0 ? bar : popups.at(static_cast<std::size_t>(item.under));
         if (item.id == 0) {
             popups[index] = ::CreatePopupMenu();
@@ -222,7 +222,7 @@ void RegisterDialogClass(HINSTANCE instance, const wchar_t* className) {
     ::RegisterClassExW(&dialog);
 }
 
-HWND CreateDialogForm(HINSTANCE instance, const wchar_t* className, const FormSpec& spec, DWORD style, HWND owner,
+HWND CreateDialogForm(HINSTANCE instance, const wchar_t* className, const FormLayout& layout, DWORD style, HWND owner,
                       DLGPROC procedure, LPARAM param) {
     // A dialog template of no controls, naming the class and the caption;
     // the form sizes itself once made.
@@ -232,7 +232,7 @@ HWND CreateDialogForm(HINSTANCE instance, const wchar_t* className, const FormSp
     words.push_back(0);  // no menu
     for (const wchar_t* c = className; *c != 0; ++c) words.push_back(static_cast<WORD>(*c));
     words.push_back(0);
-    for (const wchar_t* c = spec.caption; *c != 0; ++c) words.push_back(static_cast<WORD>(*c));
+    for (const wchar_t* c = layout.caption; *c != 0; ++c) words.push_back(static_cast<WORD>(*c));
     words.push_back(0);
     return ::CreateDialogIndirectParamW(instance, reinterpret_cast<const DLGTEMPLATE*>(words.data()), owner, procedure,
                                         param);
@@ -257,11 +257,11 @@ FormControls::~FormControls() {
     if (boldFont_ != nullptr) ::DeleteObject(boldFont_);
 }
 
-void FormControls::Build(HWND form, const FormSpec& spec) {
+void FormControls::Build(HWND form, const FormLayout& layout) {
     form_ = form;
-    spec_ = &spec;
+    layout_ = &layout;
     const auto instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(form, GWLP_HINSTANCE));
-    for (const ControlSpec& control : spec.controls) {
+    for (const ControlLayout& control : layout.controls) {
         const HWND parent = control.parent < 0 ? form : windows_.at(static_cast<std::size_t>(control.parent));
         const HWND window = ::CreateWindowExW(0, ClassOf(control.kind), control.caption, StyleOf(control), 0, 0, 0, 0,
                                               parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),
@@ -289,10 +289,10 @@ void FormControls::Place() {
     }
     const auto style = static_cast<DWORD>(::GetWindowLongPtrW(form_, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(form_, GWL_EXSTYLE));
-    const SIZE outer = OuterSize(*spec_, style, exStyle, ::GetMenu(form_) != nullptr, dpi);
+    const SIZE outer = OuterSize(*layout_, style, exStyle, ::GetMenu(form_) != nullptr, dpi);
     ::SetWindowPos(form_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     for (std::size_t index = 0; index < windows_.size(); ++index) {
-        const ControlSpec& control = spec_->controls[index];
+        const ControlLayout& control = layout_->controls[index];
         ::SendMessageW(windows_[index], WM_SETFONT, reinterpret_cast<WPARAM>(control.bold ? boldFont_ : font_), FALSE);
         ::SetWindowPos(windows_[index], nullptr, Scaled(control.left, dpi), Scaled(control.top, dpi),
                        Scaled(control.width, dpi), Scaled(control.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
@@ -308,15 +308,15 @@ void FormControls::MoveToDpi(const RECT& suggested) {
 
 HWND FormControls::Control(int id) const {
     for (std::size_t index = 0; index < windows_.size(); ++index)
-        if (spec_->controls[index].id == id) return windows_[index];
+        if (layout_->controls[index].id == id) return windows_[index];
     return nullptr;
 }
 
 void FormControls::SetText(int id, const std::wstring& text) {
     for (std::size_t index = 0; index < windows_.size(); ++index) {
-        if (spec_->controls[index].id != id) continue;
+        if (layout_->controls[index].id != id) continue;
         ::SetWindowTextW(windows_[index], text.c_str());
-        if (spec_->controls[index].kind == ControlKind::Label) FitLabel(index);
+        if (layout_->controls[index].kind == ControlKind::Label) FitLabel(index);
         return;
     }
 }
@@ -324,7 +324,7 @@ void FormControls::SetText(int id, const std::wstring& text) {
 void FormControls::FitLabel(std::size_t index) {
     // A label is as wide as its text, or, when it wraps its words, keeps its
     // width and is as tall as its lines.
-    const ControlSpec& control = spec_->controls[index];
+    const ControlLayout& control = layout_->controls[index];
     const HWND label = windows_[index];
     wchar_t text[1024];
     const int length = ::GetWindowTextW(label, text, 1024);

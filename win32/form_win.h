@@ -45,8 +45,8 @@ public:
     FormControls& operator=(const FormControls&) = delete;
     ~FormControls();
 
-    // Makes every control of `spec` in `form`, in the table's order.
-    void Build(HWND form, const FormSpec& spec);
+    // Makes every control of `layout` in `form`, in the table's order.
+    void Build(HWND form, const FormLayout& layout);
     // Places and sizes every control, and the form's client area, for the
     // form's present resolution; again whenever it changes.
     void Place();
@@ -55,7 +55,7 @@ public:
     void MoveToDpi(const RECT& suggested);
 
     HWND Control(int id) const;
-    const FormSpec& Spec() const { return *spec_; }
+    const FormLayout& Layout() const { return *layout_; }
     // Sets a control's caption; a label takes the size of its text.
     void SetText(int id, const std::wstring& text);
 
@@ -63,7 +63,7 @@ private:
     void FitLabel(std::size_t index);
 
     HWND form_ = nullptr;
-    const FormSpec* spec_ = nullptr;
+    const FormLayout* layout_ = nullptr;
     std::vector<HWND> windows_;
     UINT dpi_ = 0;
     HFONT font_ = nullptr;
@@ -71,11 +71,11 @@ private:
 };
 
 // The outer size of a window of the given style whose client area is that of
-// `spec`, at `dpi`.
-SIZE OuterSize(const FormSpec& spec, DWORD style, DWORD exStyle, bool hasMenu, UINT dpi);
+// `layout`, at `dpi`.
+SIZE OuterSize(const FormLayout& layout, DWORD style, DWORD exStyle, bool hasMenu, UINT dpi);
 
 // The menu bar of a form's menu table.
-HMENU MakeMenu(const FormSpec& spec);
+HMENU MakeMenu(const FormLayout& layout);
 
 // A dialog form: a window of its own class (named after the form's class, as
 // `className`) run by the system's dialog manager, so that Tab, Enter, Esc
@@ -83,7 +83,7 @@ HMENU MakeMenu(const FormSpec& spec);
 // table, not from a dialog template. Made hidden; `procedure` gets `param`
 // with WM_INITDIALOG.
 void RegisterDialogClass(HINSTANCE instance, const wchar_t* className);
-HWND CreateDialogForm(HINSTANCE instance, const wchar_t* className, const FormSpec& spec, DWORD style, HWND owner,
+HWND CreateDialogForm(HINSTANCE instance, const wchar_t* className, const FormLayout& layout, DWORD style, HWND owner,
                       DLGPROC procedure, LPARAM param);
 
 // Moves a window to the middle of the work area of its monitor.

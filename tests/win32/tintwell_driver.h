@@ -234,14 +234,14 @@ public:
     // A control of one of the forms, by its name.
     static HWND Control(HWND form, const char* name) {
         const std::wstring wide(name, name + std::strlen(name));
-        const win32::ControlSpec* spec = nullptr;
-        for (const auto* formSpec : {&win32::MainForm(), &win32::ColourErrorForm(), &win32::AboutForm()})
-            if (spec == nullptr) spec = win32::FindControl(*formSpec, wide.c_str());
-        if (spec == nullptr) return nullptr;
+        const win32::ControlLayout* layout = nullptr;
+        for (const auto* formLayout : {&win32::MainForm(), &win32::ColourErrorForm(), &win32::AboutForm()})
+            if (layout == nullptr) layout = win32::FindControl(*formLayout, wide.c_str());
+        if (layout == nullptr) return nullptr;
         struct Search {
             int id;
             HWND found = nullptr;
-        } search{spec->id};
+        } search{layout->id};
         ::EnumChildWindows(
             form,
             [](HWND child, LPARAM what) {
