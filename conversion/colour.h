@@ -61,6 +61,8 @@ constexpr int SquaredDistance(Colour a, Colour b) {
 constexpr Colour MakeColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     return Colour::FromChannels(red, green, blue);
 }
+// Channels are read with Red(), Green() and Blue(); these free spellings are
+// left only for the Qt layer's colour conversion, which moves with that layer.
 constexpr std::uint8_t RedOf(Colour colour) { return colour.Red(); }
 constexpr std::uint8_t GreenOf(Colour colour) { return colour.Green(); }
 constexpr std::uint8_t BlueOf(Colour colour) { return colour.Blue(); }
