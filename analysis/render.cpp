@@ -9,7 +9,7 @@ void CheckRenderWidth(int width) {
     if (width < 1) throw RenderError("The width must be at least 1, not " + std::to_string(width));
 }
 
-void RenderBaf(BafReader& baf, int width, const std::string& outPath, const CancelCheck& cancel) {
+void WriteRenderedBaf(BafReader& baf, int width, const std::string& outPath, const CancelCheck& cancel) {
     CheckRenderWidth(width);
     if (baf.Size() == 0) throw RenderError("The file is empty");
     if (baf.Size() % static_cast<std::uint64_t>(width) != 0)

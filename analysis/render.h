@@ -21,6 +21,6 @@ void CheckRenderWidth(int width);
 // whose pixels are the .baf's slots. Raises RenderError for a .baf that is not
 // whole rows of that width, or too large for a bitmap file, and writes nothing
 // unless it succeeds.
-void RenderBaf(BafReader& baf, int width, const std::string& outPath, const CancelCheck& cancel);
+void WriteRenderedBaf(BafReader& baf, int width, const std::string& outPath, const CancelCheck& cancel);
 
 }  // namespace tintwell

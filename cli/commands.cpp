@@ -150,7 +150,7 @@ void RenderBafFile(int width, const std::string& bafPath, const std::string& out
     CheckRenderWidth(width);
     BafReader baf(bafPath);
     RefuseOutputOver(baf.File(), outPath);
-    RenderBaf(baf, width, outPath, ThrowIfInterrupted);
+    WriteRenderedBaf(baf, width, outPath, ThrowIfInterrupted);
 }
 
 int RenderBaf(int width, const std::string& bafPath, const std::string& outPath) {
