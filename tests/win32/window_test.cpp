@@ -282,6 +282,13 @@ TEST(Errors, AreToldAndTheProgramCarriesOn) {
     const std::string picture = folder.File("cot.bmp");
     WriteBytes(picture, CleanPicture(4, 4));
     WriteBytes(folder.File("notes.txt"), {'h', 'i'});
+    // An icon of one 2 x 2 picture of 32 bits: its header (twice as high, for
+    // the mask), its pixels, then its mask's two rows of four bytes.
+    std::vector<std::uint8_t> icon = {0, 0, 1, 0, 1, 0, 2, 2, 0, 0, 1, 0, 32, 0, 64, 0, 0, 0, 22, 0, 0, 0,
+                                      40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0};
+    icon.resize(22 + 40 + 16 + 8, 0);
+    for (std::size_t at = 62; at < 78; at += 4) icon[at + 3] = 0xFF;  // opaque black
+    WriteBytes(folder.File("dot.ico"), icon);
     Tintwell tintwell;
     ASSERT_NE(tintwell.Main(), nullptr);
     const struct {
@@ -294,6 +301,15 @@ TEST(Errors, AreToldAndTheProgramCarriesOn) {
         {"a name that is no bitmap", [&] { tintwell.Open(folder.File("notes.txt")); }, L"Error",
          L"notes.txt doesn't appear to be a valid bitmap"},
         {"Convert after that failed Open", [&] { tintwell.Convert(); }, L"Error", L"No Bitmap Loaded"},
+        {"an icon, which shows but holds no bitmap",
+         [&] {
+             tintwell.Open(folder.File("dot.ico"));
+             EXPECT_EQ(TextOf(Tintwell::Control(tintwell.Main(), "lblWidth")), L"2");
+             tintwell.Convert();
+         },
+         // The program's title: its file's name up to the first full stop,
+         // the first letter as the name has it.
+         L"tintwell", L"Can only modify an image if it contains a bitmap."},
         {"a read-only .baf",
          [&] {
              WriteBytes(picture + ".baf", {1, 2, 3});
@@ -301,8 +317,6 @@ TEST(Errors, AreToldAndTheProgramCarriesOn) {
              tintwell.Open(picture);
              tintwell.Convert();
          },
-         // The program's title: its file's name up to the first full stop,
-         // the first letter as the name has it.
          L"tintwell", L"File access denied."},
     };
     for (const auto& c : cases) {
