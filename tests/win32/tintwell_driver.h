@@ -284,10 +284,33 @@ public:
         }
         return false;
     }
-    // Convert by its access key, as the keyboard's user presses it.
+    // Convert by a click on its button.
     void Convert() const {
         Focus(main_);
-        Alt('C');
+        RECT button{};
+        ::GetWindowRect(Control(main_, "btConvert"), &button);
+        INPUT click[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            click[i].type = INPUT_MOUSE;
+            click[i].mi.dx = ::MulDiv((button.left + button.right) / 2, 65536, ::GetSystemMetrics(SM_CXSCREEN));
+            click[i].mi.dy = ::MulDiv((button.top + button.bottom) / 2, 65536, ::GetSystemMetrics(SM_CYSCREEN));
+            click[i].mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE |
+                                  (i == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+        }
+        ::SendInput(2, click, sizeof click[0]);
+    }
+    // Convert by its access key, Alt+C. Like a menu's, the key can be taken
+    // for a lone Alt, which selects the menu bar: then that is left and the
+    // keys pressed again, until the button is seen pressed (disabled for the
+    // run) or `done` holds.
+    bool ConvertByAccessKey(const std::function<bool()>& done) const {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Focus(main_);
+            Alt('C');
+            if (WaitFor(done, 5s)) return true;
+            Press(VK_ESCAPE);
+        }
+        return false;
     }
     // Waits until a conversion is over: the button is on again.
     bool Idle() const {

@@ -150,8 +150,7 @@ TEST(Convert, WritesTheSameBafAsTheCommandLine) {
     tintwell.Open(picture);
     EXPECT_EQ(TextOf(Tintwell::Control(tintwell.Main(), "lblWidth")), L"37");
     EXPECT_EQ(TextOf(Tintwell::Control(tintwell.Main(), "lblHeight")), L"23");
-    tintwell.Convert();
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(PathOf(picture + ".baf")); }));
+    ASSERT_TRUE(tintwell.ConvertByAccessKey([&] { return fs::exists(PathOf(picture + ".baf")); }));
     ASSERT_TRUE(tintwell.Idle());
     EXPECT_EQ(::SendMessageW(Tintwell::Control(tintwell.Main(), "ProgressBar"), PBM_GETPOS, 0, 0), 0);
     const std::vector<std::uint8_t> fromWindow = ReadBytes(picture + ".baf");
@@ -332,8 +331,14 @@ TEST(Errors, AreToldAndTheProgramCarriesOn) {
     // The earlier .baf is as it was, and the program still converts.
     EXPECT_EQ(ReadBytes(picture + ".baf"), (std::vector<std::uint8_t>{1, 2, 3}));
     ::SetFileAttributesW(Wide(picture + ".baf").c_str(), FILE_ATTRIBUTE_NORMAL);
-    tintwell.Convert();
-    EXPECT_TRUE(WaitFor([&] { return ReadBytes(picture + ".baf").size() == 16; }));
+    // A click just after the message box went can reach the window before it
+    // is active again, and only activate it: then it is clicked again.
+    bool converted = false;
+    for (int attempt = 0; attempt < 3 && !converted; ++attempt) {
+        tintwell.Convert();
+        converted = WaitFor([&] { return ReadBytes(picture + ".baf").size() == 16; }, 5s);
+    }
+    EXPECT_TRUE(converted);
 }
 
 }  // namespace
