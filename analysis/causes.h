@@ -24,7 +24,7 @@ enum class Fault {
     // Then those told by the picture around a colour, or by all of them. A
     // pixel of the colour lies on the line in RGB between two Babyz colours
     // within two pixels of it (within 2 per channel), as anti-aliasing and
-    // resampling make.
+    // resampling make; of the first kSmoothingLooks such pixels of the colour.
     SmoothedEdges,
     // Such a colour is within kProfileReach per channel of its nearest Babyz
     // colour, and one curve, rising and moving every value the same way (all
