@@ -163,7 +163,8 @@ void CauseFinder::FirstSight(Colour colour) {
 }
 
 void CauseFinder::Row(std::vector<Colour> colours, std::vector<std::int16_t> slots) {
-    const auto babyz = static_cast<int>(std::count_if(slots.begin(), slots.end(), [](std::int16_t s) { return s >= 0; }));
+    const auto babyz =
+        static_cast<int>(std::count_if(slots.begin(), slots.end(), [](std::int16_t slot) { return slot >= 0; }));
     window_.push_back({std::move(colours), std::move(slots), babyz});
     // The row kReach above the newest now has every neighbour it will get.
     if (window_.size() > kReach) LookAround(static_cast<int>(window_.size()) - 1 - kReach);
