@@ -24,7 +24,7 @@ namespace {
 // got us here.
 void ResetProgressQuietly(const ProgressReceiver& progress) noexcept {
     try {
-        progress(0);
+        if (progress) progress(0);
     } catch (...) {
     }
 }
@@ -32,7 +32,7 @@ void ResetProgressQuietly(const ProgressReceiver& progress) noexcept {
 }  // namespace
 
 ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath, std::int32_t lastRow,
-                                std::int32_t lastColumn, const ProgressReceiver& progress) {
+                                std::int32_t lastColumn, const ProgressReceiver& progress, const CancelCheck& cancel) {
     // Removed again on every way out but a completed run; an earlier .baf
     // stays as it was until the new one is complete.
     PendingOutput output(BafPathFor(sourcePath));
@@ -41,13 +41,14 @@ ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath,
         std::vector<Colour> colours(width);
         std::vector<std::uint8_t> slots(width);
         for (std::int32_t y = 0; y <= lastRow; ++y) {
-            progress(ProgressAtRow(y, lastRow));
+            if (cancel) cancel();
+            if (progress) progress(ProgressAtRow(y, lastRow));
             if (width == 0) continue;
             picture.ReadRow(y, colours);
             for (std::size_t x = 0; x < width; ++x) {
                 const std::int32_t slot = FindPaletteIndex(colours[x]);
                 if (slot < 0) {
-                    progress(0);
+                    if (progress) progress(0);
                     // The earlier .baf no longer matches the picture.
                     output.DiscardWithEarlier();
                     const int column = static_cast<int>(x);
@@ -59,7 +60,7 @@ ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath,
         }
         picture.ConfirmUnchanged();
         output.Commit();
-        progress(0);
+        if (progress) progress(0);
         return ConversionOutcome::Completed();
     } catch (...) {
         ResetProgressQuietly(progress);

@@ -41,7 +41,10 @@ int ProgressAtRow(std::int32_t row, std::int32_t lastRow);
 // unfinished file is left; errors (OutputError for the .baf, or whatever the
 // picture raises, FileChangedError among them) go on to the caller after that
 // clean-up. If the .baf could not be replaced, nothing happens but the error.
+// Without a receiver no progress is worked out at all; cancel, when given, is
+// called before each row and stops the run by throwing.
 ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath, std::int32_t lastRow,
-                                std::int32_t lastColumn, const ProgressReceiver& progress);
+                                std::int32_t lastColumn, const ProgressReceiver& progress,
+                                const CancelCheck& cancel = {});
 
 }  // namespace tintwell

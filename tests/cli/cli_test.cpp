@@ -2,6 +2,7 @@
 // folder, judged by its exact lines, exit status and the files it leaves.
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,27 @@ TEST(CliConvert, ConvertsEveryGoodPictureOfABatchAndReportsTheRestInArgumentOrde
                                         "notes.txt", "plan.EMF", "short.bmp"}));
     EXPECT_EQ(listings[1], listings[0]);
     for (const auto& baf : bafs) EXPECT_EQ(baf, (Bytes{0, 66, 1, 4}));
+}
+
+// Outputs of one name are told apart by their folders, whatever path names
+// them: one folder's picture by three paths converts, one after the other,
+// and another folder's picture of that name has its own outcome.
+TEST(CliConvert, PicturesOfOneNameInOneFolderOrTwo) {
+    TempDir dir;
+    std::filesystem::create_directory(PathOf(dir.File("sub")));
+    std::filesystem::create_directory(PathOf(dir.File("other")));
+    WriteGoodPicture(dir.File("sub/a.bmp"));
+    WriteBytes(dir.File("other/a.bmp"), Bmp24(1, 1, {MakeColour(1, 2, 3)}));
+
+    const CliResult result = RunCli({"convert", "--jobs", "3", dir.File("sub/a.bmp"), dir.File("sub/./a.bmp"),
+                                     dir.File("other/a.bmp"), dir.File("other/../sub/a.bmp")});
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, dir.File("other/a.bmp") + ": Invalid Babyz colour found at X 0, Y 0: 010203\n");
+    EXPECT_EQ(ReadBytes(dir.File("sub/a.bmp.baf")), (Bytes{0, 66, 1, 4}));
+    EXPECT_FALSE(std::filesystem::exists(PathOf(dir.File("other/a.bmp.baf"))));
+    // No unfinished file left beside a.bmp.baf.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(PathOf(dir.File("sub"))), {}), 2);
 }
 
 TEST(CliConvert, ABatchThatConvertsPrintsNothingAndExits0) {
