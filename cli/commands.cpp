@@ -17,6 +17,7 @@
 #include "cli/interrupt.h"
 #include "cli/path_text.h"
 #include "cli/picture_source.h"
+#include "cli/system.h"
 #include "conversion/conversion_run.h"
 #include "files/input_file.h"
 #include "files/io_error.h"
@@ -57,14 +58,16 @@ std::string Utf8Of(const std::filesystem::path& path) {
     return {text.begin(), text.end()};
 }
 
-// Pictures whose .baf is the same file (the same name twice, or through a
-// link) go to one group and so run one after the other, never at once.
+// Pictures whose .baf is the same file (the same name twice, spelt
+// differently as Windows allows, or through a link) go to one group and so
+// run one after the other, never at once.
 std::vector<std::vector<std::size_t>> GroupsByOutput(const std::vector<std::string>& paths) {
     std::vector<std::vector<std::size_t>> groups;
     std::map<std::string, std::size_t> groupOf;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         std::error_code error;
-        auto output = Utf8Of(std::filesystem::weakly_canonical(PathOf(BafPathFor(paths[i])), error));
+        const auto absolute = std::filesystem::absolute(PathOf(BafPathFor(paths[i])), error);
+        auto output = ComparableName(Utf8Of(std::filesystem::weakly_canonical(absolute, error)));
         if (error) output = BafPathFor(paths[i]);
         const auto [entry, added] = groupOf.try_emplace(output, groups.size());
         if (added) groups.emplace_back();
@@ -85,9 +88,11 @@ void ConvertOne(const std::string& path, Report& report) {
     // its clean-up deleting the unfinished file.
     const auto outcome = RunConversion(*picture, path, picture->Height() - 1, picture->Width() - 1,
                                        [](int) { ThrowIfInterrupted(); });
-    if (outcome.kind == ConversionOutcome::Kind::InvalidColour)
-        report.Error(ShownPath(path) + ": Invalid Babyz colour found at X " + std::to_string(outcome.x) + ", Y " +
-                     std::to_string(outcome.y) + ": " + HexOf(outcome.colour));
+    if (outcome.kind != ConversionOutcome::Kind::InvalidColour) return;
+    report.Error(ShownPath(path) + ": Invalid Babyz colour found at X " + std::to_string(outcome.x) + ", Y " +
+                 std::to_string(outcome.y) + ": " + HexOf(outcome.colour));
+    if (!outcome.earlierNotRemoved.empty())
+        report.Error(ShownPath(path) + ": " + ShownPath(BafPathFor(path)) + ": " + outcome.earlierNotRemoved);
 }
 
 struct OffPaletteColour {

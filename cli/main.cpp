@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
                  "bits and colour profiles are ignored.",
                  "tintwell-cli"};
     app.set_version_flag("--version", std::string("tintwell-cli ") + TINTWELL_VERSION);
+    // Options start with "-" everywhere: on Windows "/pics/cot.bmp" is a
+    // path, and "/quiet" a file's name. Set first, for the commands to take over.
+    app.allow_windows_style_options(false);
     app.require_subcommand(1);
     // Set before the subcommands, which take it over.
     app.footer(
@@ -116,25 +119,33 @@ int main(int argc, char** argv) {
         // CLI11 would only say that a picture is missing, or not expected.
         const std::string dashed = e.get_exit_code() != 0 ? DashedName(app, arguments) : "";
         if (!dashed.empty()) {
-            std::fprintf(stderr, "%s: to name a picture that starts with \"-\", put \"--\" before it\n",
-                         ShownPath(dashed).c_str());
+            WriteText(stderr, ShownPath(dashed) + ": to name a picture that starts with \"-\", put \"--\" before it\n");
             return kUsageError;
         }
         // Help and version are "errors" that end well.
         return app.exit(e) == 0 ? 0 : kUsageError;
     }
 
+    // "*.bmp" typed in cmd or PowerShell arrives as it is.
+    std::vector<std::string> unmatched;
+    pictures = ExpandWildcards(pictures, unmatched);
+    checked = ExpandWildcards(checked, unmatched);
+    for (const std::string& pattern : unmatched)
+        WriteText(stderr, ShownPath(pattern) + ": No file matches this name\n");
+
     CatchInterrupts();
     tintwell::files::os::ReportFileSizeLimitAsWriteErrors();
-    int status = 0;
-    if (convert->parsed())
-        status = ConvertPictures(pictures, jobs, quiet);
-    else if (check->parsed())
-        status = CheckPictures(checked, limit, withMaps);
-    else if (fix->parsed())
+    int status = unmatched.empty() ? 0 : 1;
+    // A pattern that matched nothing may leave no picture at all.
+    if (convert->parsed()) {
+        if (!pictures.empty()) status = std::max(status, ConvertPictures(pictures, jobs, quiet));
+    } else if (check->parsed()) {
+        if (!checked.empty()) status = std::max(status, CheckPictures(checked, limit, withMaps));
+    } else if (fix->parsed()) {
         status = FixPicture(fixed, fixedOut.empty() ? FixedPathFor(fixed) : fixedOut, maxDistance);
-    else if (render->parsed())
+    } else if (render->parsed()) {
         status = RenderBaf(width, baf, out.empty() ? baf + ".bmp" : out);
+    }
     if (WasInterrupted()) DieOfInterrupt();
     return status;
 }
