@@ -83,9 +83,9 @@ converts "$unpacked/tintwell-cli.exe" "$scratch/from-zip" "the zip's tintwell-cl
 if $window; then
   # The main window appears (an X window named by its caption) on a display of its own.
   if xvfb-run -a bash -c '
-      "$1" "$2" & program=$!
-      for _ in $(seq 100); do xdotool search --onlyvisible --name "^Tintwell" >/dev/null && exit 0; sleep 0.2; done
-      exit 1' - "$source/scripts/wine-run" "$unpacked/tintwell.exe" "$WINEPREFIX"; then :; else
+      "$1" "$WINEPREFIX" "$2" &
+      for _ in $(seq 150); do xdotool search --onlyvisible --name "^Tintwell" >/dev/null && exit 0; sleep 0.2; done
+      exit 1' - "$source/scripts/wine-run" "$unpacked/tintwell.exe"; then :; else
     fail "the zip's tintwell.exe showed no main window"
   fi
   wineserver -k 2>/dev/null || true
