@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cli/interrupt.h"
+#include "cli/system.h"
 
 namespace tintwell::cli {
 
@@ -23,7 +24,7 @@ public:
         std::lock_guard lock(mutex_);
         reports_[index] = std::move(report);
         ++done_;
-        if (progress_) std::fputs("\r\033[K", stderr);
+        if (progress_) EraseProgress();
         while (next_ < reports_.size() && reports_[next_]) {
             Print(*reports_[next_]);
             allOk_ = allOk_ && reports_[next_]->ok;
@@ -38,7 +39,7 @@ public:
     // goes out, in order, and the progress line goes.
     void Finish() {
         std::lock_guard lock(mutex_);
-        if (progress_ && done_ < reports_.size()) std::fputs("\r\033[K", stderr);
+        if (progress_ && done_ < reports_.size()) EraseProgress();
         for (; next_ < reports_.size(); ++next_) {
             if (!reports_[next_]) {
                 allOk_ = false;
@@ -53,18 +54,23 @@ public:
     bool AllOk() const { return allOk_; }
 
 private:
-    void ShowProgress() const { std::fprintf(stderr, "%zu of %zu pictures done", done_, reports_.size()); }
+    void ShowProgress() {
+        progressLine_ = std::to_string(done_) + " of " + std::to_string(reports_.size()) + " pictures done";
+        WriteText(stderr, progressLine_);
+    }
+
+    // Where escape sequences would show as text, the line is written over with spaces.
+    void EraseProgress() {
+        if (ErrorTakesEscapes()) return WriteText(stderr, "\r\033[K");
+        std::string blank(progressLine_.size() + 2, ' ');
+        blank.front() = blank.back() = '\r';
+        WriteText(stderr, blank);
+    }
 
     static void Print(const Report& report) {
         for (const auto& line : report.lines) {
-            if (line.toStdout) {
-                std::fputs(line.text.c_str(), stdout);
-                std::fputc('\n', stdout);
-            } else {
-                std::fflush(stdout);  // keep the two streams in step on a terminal
-                std::fputs(line.text.c_str(), stderr);
-                std::fputc('\n', stderr);
-            }
+            if (!line.toStdout) std::fflush(stdout);  // keep the two streams in step on a terminal
+            WriteText(line.toStdout ? stdout : stderr, line.text + "\n");
         }
     }
 
@@ -74,6 +80,7 @@ private:
     std::size_t done_ = 0;
     bool allOk_ = true;
     bool progress_;
+    std::string progressLine_;
 };
 
 }  // namespace

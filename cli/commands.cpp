@@ -15,6 +15,7 @@
 #include "cli/interrupt.h"
 #include "cli/path_text.h"
 #include "cli/picture_source.h"
+#include "cli/system.h"
 #include "conversion/baf_reader.h"
 #include "conversion/conversion_run.h"
 #include "conversion/error_text.h"
@@ -44,11 +45,12 @@ Report Guarded(const std::string& rawPath, Body body) {
     return report;
 }
 
-// Pictures whose .baf is the same file (the same name twice, or the same
-// folder by another path or link) go to one group and so run one after the
-// other, never at once. Only outputs of the same name can be one file, so the
-// folders are asked about only then: a folder of distinct names costs no
-// system call. Names are compared with ASCII letters folded, since some file
+// Pictures whose .baf is the same file (the same name twice, spelt
+// differently as Windows allows, or the same folder by another path or link)
+// go to one group and so run one after the other, never at once. Only outputs
+// of the same name can be one file, so the folders are asked about only then:
+// a folder of distinct names costs no system call. Names are compared as the
+// system compares them, and with ASCII letters folded too, since some file
 // systems do; any other difference in case just makes one more folder look.
 std::vector<std::vector<std::size_t>> GroupsByOutput(const std::vector<std::string>& paths) {
     std::vector<std::string> outputs(paths.size());
@@ -57,7 +59,7 @@ std::vector<std::vector<std::size_t>> GroupsByOutput(const std::vector<std::stri
         std::string name = output.substr(files::os::NameStart(output));
         for (char& c : name)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return name;
+        return ComparableName(name);
     };
     for (std::size_t i = 0; i < paths.size(); ++i) {
         outputs[i] = BafPathFor(paths[i]);
@@ -99,9 +101,11 @@ void ConvertOne(const std::string& path, Report& report) {
     // unfinished file.
     const auto outcome = RunConversion(*picture, path, picture->Height() - 1, picture->Width() - 1, {},
                                        ThrowIfInterrupted);
-    if (outcome.kind == ConversionOutcome::Kind::InvalidColour)
-        report.Error(ShownPath(path) + ": Invalid Babyz colour found at X " + std::to_string(outcome.x) + ", Y " +
-                     std::to_string(outcome.y) + ": " + HexOf(outcome.colour));
+    if (outcome.kind != ConversionOutcome::Kind::InvalidColour) return;
+    report.Error(ShownPath(path) + ": Invalid Babyz colour found at X " + std::to_string(outcome.x) + ", Y " +
+                 std::to_string(outcome.y) + ": " + HexOf(outcome.colour));
+    if (!outcome.earlierNotRemoved.empty())
+        report.Error(ShownPath(path) + ": " + ShownPath(BafPathFor(path)) + ": " + outcome.earlierNotRemoved);
 }
 
 void CheckOne(const std::string& rawPath, std::size_t limit, bool withMap, Report& report) {

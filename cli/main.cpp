@@ -83,6 +83,9 @@ std::unique_ptr<CommandLine> BuildCommandLine() {
     auto line = std::make_unique<CommandLine>();
     CLI::App& app = line->app;
     app.set_version_flag("--version", std::string("tintwell-cli ") + TINTWELL_VERSION);
+    // Options start with "-" everywhere: on Windows "/pics/cot.bmp" is a
+    // path, and "/quiet" a file's name. Set first, for the commands to take over.
+    app.allow_windows_style_options(false);
     app.require_subcommand(1);
     // Set before the subcommands, which take it over.
     app.footer(
@@ -151,17 +154,27 @@ int main(int argc, char** argv) {
         // CLI11 would only say that a picture is missing, or not expected.
         const std::string dashed = e.get_exit_code() != 0 ? DashedName(line->app, arguments) : "";
         if (!dashed.empty()) {
-            std::fprintf(stderr, "%s: to name a picture that starts with \"-\", put \"--\" before it\n",
-                         ShownPath(dashed).c_str());
+            WriteText(stderr, ShownPath(dashed) + ": to name a picture that starts with \"-\", put \"--\" before it\n");
             return kUsageError;
         }
         // Help and version are "errors" that end well.
         return line->app.exit(e) == 0 ? 0 : kUsageError;
     }
 
+    // "*.bmp" typed in cmd or PowerShell arrives as it is.
+    std::vector<std::string> unmatched;
+    line->pictures = ExpandWildcards(line->pictures, unmatched);
+    line->checked = ExpandWildcards(line->checked, unmatched);
+    for (const std::string& pattern : unmatched)
+        WriteText(stderr, ShownPath(pattern) + ": No file matches this name\n");
+
     CatchInterrupts();
     tintwell::files::os::ReportFileSizeLimitAsWriteErrors();
-    const int status = RunCommand(*line);
+    // A pattern that matched nothing may leave no picture at all.
+    const bool nothingLeft = (line->convert->parsed() && line->pictures.empty()) ||
+                             (line->check->parsed() && line->checked.empty());
+    int status = nothingLeft ? 0 : RunCommand(*line);
+    if (!unmatched.empty()) status = std::max(status, 1);
     if (WasInterrupted()) DieOfInterrupt();
     return status;
 }

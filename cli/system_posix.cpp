@@ -21,6 +21,16 @@ std::vector<std::string> ArgumentsInUtf8(int argc, char** argv) {
 
 void PrepareStandardStreams() {}
 
+void WriteText(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
+
+bool ErrorTakesEscapes() { return true; }
+
+std::vector<std::string> ExpandWildcards(const std::vector<std::string>& arguments, std::vector<std::string>&) {
+    return arguments;
+}
+
+std::string ComparableName(const std::string& absolute) { return absolute; }
+
 void CatchInterrupts() {
     struct sigaction action {};
     action.sa_handler = NoteSignal;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "files/io_error.h"
 #include "files/output_file.h"
 #include "conversion/palette.h"
 
@@ -49,10 +50,16 @@ ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath,
                 const std::int32_t slot = FindPaletteIndex(colours[x]);
                 if (slot < 0) {
                     if (progress) progress(0);
-                    // The earlier .baf no longer matches the picture.
-                    output.DiscardWithEarlier();
                     const int column = static_cast<int>(x);
-                    return ConversionOutcome::InvalidColour(column, y, picture.Pixel(column, y));
+                    auto outcome = ConversionOutcome::InvalidColour(column, y, picture.Pixel(column, y));
+                    // The earlier .baf no longer matches the picture; the
+                    // colour is still what the user must hear of first.
+                    try {
+                        output.DiscardWithEarlier();
+                    } catch (const OutputError& error) {
+                        outcome.earlierNotRemoved = error.what();
+                    }
+                    return outcome;
                 }
                 slots[x] = static_cast<std::uint8_t>(slot);
             }

@@ -18,10 +18,13 @@ struct ConversionOutcome {
     int x = 0;
     int y = 0;
     Colour colour;
+    // For InvalidColour: why an earlier .baf could not be removed (another
+    // program holding it, say); empty when it was, or when there was none.
+    std::string earlierNotRemoved;
 
     static ConversionOutcome Completed() { return {}; }
     static ConversionOutcome InvalidColour(int x, int y, Colour colour) {
-        return {Kind::InvalidColour, x, y, colour};
+        return {Kind::InvalidColour, x, y, colour, {}};
     }
     bool operator==(const ConversionOutcome&) const = default;
 };
@@ -37,7 +40,8 @@ int ProgressAtRow(std::int32_t row, std::int32_t lastRow);
 // BafPathFor(sourcePath), through a PendingOutput: an earlier .baf stays as it
 // was until the new one is complete. Stops at the first colour that is not in
 // the palette, deleting what it wrote and the earlier .baf, which no longer
-// matches the picture. Whichever way it ends, progress ends at 0 and no
+// matches the picture (a failure to delete that is told in the outcome, which
+// stays the colour's). Whichever way it ends, progress ends at 0 and no
 // unfinished file is left; errors (OutputError for the .baf, or whatever the
 // picture raises, FileChangedError among them) go on to the caller after that
 // clean-up. If the .baf could not be replaced, nothing happens but the error.

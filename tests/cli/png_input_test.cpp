@@ -1,7 +1,9 @@
 // PNG pictures through the real tintwell-cli: every colour type, bit depth
 // and interlacing must give exactly what the same picture gives as a bitmap.
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -207,6 +209,8 @@ TEST(CliPng, RefusesWhatIsNoPngOrABrokenOneWritingNothing) {
     }
 }
 
+// A child's peak memory is measured the POSIX way (wait4).
+#ifndef _WIN32
 TEST(CliPng, StreamsALargePictureInLittleMemory) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer's shadow and quarantine would be measured, not the reader";
@@ -234,6 +238,7 @@ TEST(CliPng, StreamsALargePictureInLittleMemory) {
     }
     EXPECT_EQ(ReadBytes(dir.File("white.png.baf")), Bytes(std::size_t{kWidth} * kHeight, 66));
 }
+#endif
 
 }  // namespace
 }  // namespace tintwell
