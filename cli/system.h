@@ -16,4 +16,8 @@ std::vector<std::string> ArgumentsInUtf8(int argc, char** argv);
 // Makes standard output and error show UTF-8 text as such on a console.
 void PrepareStandardStreams();
 
+// From here on, bytes written to standard output reach it unchanged (Windows
+// would turn each \n into \r\n), for a binary file written there.
+void StandardOutputInBinary();
+
 }  // namespace tintwell::cli

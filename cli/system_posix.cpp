@@ -21,6 +21,8 @@ std::vector<std::string> ArgumentsInUtf8(int argc, char** argv) {
 
 void PrepareStandardStreams() {}
 
+void StandardOutputInBinary() {}
+
 void CatchInterrupts() {
     struct sigaction action {};
     action.sa_handler = NoteSignal;

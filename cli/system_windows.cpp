@@ -2,6 +2,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -62,6 +65,11 @@ void PrepareStandardStreams() {
         if (::SetConsoleOutputCP(CP_UTF8)) originalOutputPage = page;
     }
     if (originalOutputPage != 0 || errorModeChanged) std::atexit(RestoreConsole);
+}
+
+void StandardOutputInBinary() {
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
 }
 
 void CatchInterrupts() { ::SetConsoleCtrlHandler(NoteConsoleEvent, TRUE); }
