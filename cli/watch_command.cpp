@@ -73,7 +73,9 @@ void LookAtEveryPicture(const std::vector<std::string>& folders, int jobs, Pictu
             continue;
         }
         for (const auto& picture : pictures) {
-            watch.Seen(picture);
+            // After lost events, a version converted already (one with a
+            // colour error has no .baf) is not converted again.
+            if (!watch.Seen(picture)) continue;
             if (BafIsUpToDate(picture))
                 ++skipped;
             else

@@ -132,8 +132,14 @@ std::vector<std::string> PictureWatch::Wait(std::chrono::milliseconds timeout) {
     return ready;
 }
 
-void PictureWatch::Seen(const std::string& path) {
-    if (const auto facts = files::os::FactsOfNamed(path)) handedOut_.insert_or_assign(path, *facts);
+bool PictureWatch::Seen(const std::string& path) {
+    const auto facts = files::os::FactsOfNamed(path);
+    if (!facts) return true;  // gone: whoever looks says so
+    const auto [entry, added] = handedOut_.try_emplace(path, *facts);
+    if (added) return true;
+    if (SameVersion(entry->second, *facts)) return false;
+    entry->second = *facts;
+    return true;
 }
 
 void PictureWatch::TryAgain(const std::string& path) {

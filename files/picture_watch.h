@@ -74,9 +74,10 @@ public:
     // settled ones, each version once. A picture gone by then is left out.
     std::vector<std::string> Wait(std::chrono::milliseconds timeout);
 
-    // This version of the picture is dealt with (converted by a first look
-    // at the folder, say): an event for it is no reason to hand it out.
-    void Seen(const std::string& path);
+    // This version of the picture is being dealt with (converted by a look
+    // at the whole folder, say): an event for it is no reason to hand it out.
+    // False when it was dealt with already.
+    bool Seen(const std::string& path);
     // The picture changed while it was being read: it is handed out again
     // once it settles anew.
     void TryAgain(const std::string& path);

@@ -142,7 +142,9 @@ std::string PythonWithPillow() {
 
 std::string OutputOf(const std::string& command) {
     std::string out;
-#ifndef _WIN32
+#ifdef _WIN32
+    (void)command;
+#else
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
     if (!pipe) return out;
     char buffer[4096];
