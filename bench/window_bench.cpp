@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "conversion/palette.h"
-#include "platform/application.h"
-#include "ui/Main.h"
-#include "ui/program_forms.h"
+#include "qt/platform/application.h"
+#include "qt/ui/Main.h"
+#include "qt/ui/program_forms.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "cli/batch.h"
 #include "cli/causes.h"
 #include "cli/colour_map.h"
-#include "cli/colour_text.h"
+#include "conversion/colour_text.h"
 #include "cli/fix.h"
 #include "cli/interrupt.h"
 #include "cli/path_text.h"

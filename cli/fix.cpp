@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bitmap/bitmap_writer.h"
-#include "cli/colour_text.h"
+#include "conversion/colour_text.h"
 #include "cli/interrupt.h"
 #include "cli/path_text.h"
 #include "cli/picture_source.h"

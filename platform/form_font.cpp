@@ -1,9 +1,0 @@
-#include "platform/form_font.h"
-
-#include <QFont>
-
-namespace tintwell {
-
-void SubstituteFormFont() { QFont::insertSubstitutions(kFormFontFamily, kFormFontStandIns); }
-
-}  // namespace tintwell

@@ -1,0 +1,134 @@
+#include "qt/ui/Main.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include "qt/platform/application.h"
+#include "qt/platform/message_dialog.h"
+#include "qt/platform/picture_loader.h"
+#include "qt/platform/qt_colour.h"
+#include "qt/platform/window_position.h"
+#include "qt/ui/About.h"
+#include "qt/ui/ColourError.h"
+#include "qt/ui/program_forms.h"
+#include "ui_Main.h"
+#include "window_rules/captions.h"
+
+namespace tintwell {
+
+namespace {
+
+// The dialog's name as the file layer takes paths.
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+TfmMain::TfmMain(ProgramForms& forms) : forms_(forms) {
+    Ui::TfmMain form;
+    form.setupUi(this);
+    MainMenu1 = form.MainMenu1;
+    File1 = form.File1;
+    Open1 = form.Open1;
+    Exit1 = form.Exit1;
+    btConvert = form.btConvert;
+    gbStats = form.gbStats;
+    Label1 = form.Label1;
+    Label2 = form.Label2;
+    lblWidth = form.lblWidth;
+    lblHeight = form.lblHeight;
+    gbImage = form.gbImage;
+    imgInput = form.imgInput;
+    Help1 = form.Help1;
+    About1 = form.About1;
+    gbConvProgress = form.gbConvProgress;
+    ProgressBar = form.ProgressBar;
+    // The controls were placed in a client area of this size; the menu bar
+    // above it is as tall as its font makes it.
+    const QSize clientArea(241, 273);
+    resize(clientArea.width(), clientArea.height() + MainMenu1->sizeHint().height());
+    // A file dialog is a window of its own, which a Designer form cannot hold
+    // as a part; it is made here with the settings the form would carry.
+    OpenDialog1 = new OpenDialog(this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1->setWindowTitle(QString::fromUtf8(window_rules::kOpenDialogTitle));
+    // Qt reads each entry's patterns from the parentheses of its name.
+    QStringList filters;
+    for (const window_rules::FileFilter& filter : window_rules::kOpenDialogFilters)
+        filters.append(QString::fromUtf8(filter.name));
+    OpenDialog1->setNameFilters(filters);
+    OpenDialog1->setDefaultSuffix(QString::fromUtf8(window_rules::kOpenDialogDefaultExtension));
+    FormCreate();
+    CentreAtNextShowing(*this);
+}
+
+void TfmMain::FormCreate() { OpenDialog1->SetFileName(QString()); }
+
+void TfmMain::Exit1Click() { QCoreApplication::quit(); }
+
+void TfmMain::Open1Click() {
+    if (!OpenDialog1->Execute()) return;
+    commands_.Open(LocalPath(OpenDialog1->FileName()));
+}
+
+void TfmMain::About1Click() {
+    // Centred again at every showing, wherever the user left it last time.
+    TAboutBox& about = forms_.AboutBox();
+    CentreAtNextShowing(about);
+    about.exec();
+}
+
+void TfmMain::btConvertClick() {
+    // A failed run is reported here: an exception must not unwind through the
+    // button's signal, which Qt delivers without exception support.
+    ReportingErrors([this] { commands_.Convert(LocalPath(OpenDialog1->FileName())); });
+}
+
+void TfmMain::LoadPicture(const std::string& path, window_rules::PictureLoader loader) {
+    // Into a picture of its own first: a file that fails to load leaves the
+    // one held before as it was.
+    imgInput->SetPicture(tintwell::LoadPicture(path, loader),
+                         QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName());
+}
+
+Picture& TfmMain::HeldPicture() { return imgInput->Picture(); }
+
+void TfmMain::ShowPictureSize(int width, int height) {
+    lblHeight->setText(QString::number(height));
+    lblWidth->setText(QString::number(width));
+}
+
+void TfmMain::SetPictureVisible(bool visible) { imgInput->setVisible(visible); }
+
+void TfmMain::ShowErrorMessage(const std::string& text) { tintwell::ShowErrorMessage(QString::fromStdString(text)); }
+
+void TfmMain::ConversionStarts() {
+    btConvert->setEnabled(false);
+    run_.emplace();
+}
+
+void TfmMain::ShowProgress(int position) {
+    // Every row reports, but the bar has only 101 places, and each paint is a
+    // round trip to the display.
+    if (position == ProgressBar->value()) return;
+    ProgressBar->setValue(position);
+    run_->KeepPainted();
+}
+
+void TfmMain::ConversionEnds() {
+    // Input that came meanwhile is dropped before the button is back on.
+    run_.reset();
+    btConvert->setEnabled(true);
+}
+
+void TfmMain::ShowColourError(const window_rules::ColourErrorTexts& error) {
+    TfmColourError& colourError = forms_.fmColourError();
+    colourError.lblErrorXPos->setText(QString::fromStdString(error.xPosition));
+    colourError.lblErrorYPos->setText(QString::fromStdString(error.yPosition));
+    SetBackgroundColour(*colourError.pnlSampleColour, error.sample);
+    // The caption stays; a screen reader hears the colour itself.
+    colourError.pnlSampleColour->setAccessibleDescription(QString::fromStdString(error.sampleHex));
+    colourError.exec();
+}
+
+}  // namespace tintwell

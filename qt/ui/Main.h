@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QAction>
+#include <QGroupBox>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <optional>
+#include <string>
+
+#include "qt/platform/auto_size_label.h"
+#include "qt/platform/image_box.h"
+#include "qt/platform/long_run.h"
+#include "qt/platform/open_dialog.h"
+#include "window_rules/main_window.h"
+
+namespace tintwell {
+
+class ProgramForms;
+
+// The main window: the picture, its size, the conversion's progress, and the
+// commands Open, Convert, About and Exit. Its parts and their bindings come
+// from Main.ui. What Open and Convert decide is the window rules'; this form
+// only does to its controls what they ask (MainWindowView).
+class TfmMain : public QMainWindow, private window_rules::MainWindowView {
+    Q_OBJECT
+public:
+    // The forms it shows. They are made after this one, so it reaches them
+    // only from its handlers, never while it is being built.
+    explicit TfmMain(ProgramForms& forms);
+
+    // The form's parts, in the order the form declares them.
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* File1 = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* Exit1 = nullptr;
+    OpenDialog* OpenDialog1 = nullptr;
+    QPushButton* btConvert = nullptr;
+    QGroupBox* gbStats = nullptr;
+    AutoSizeLabel* Label1 = nullptr;
+    AutoSizeLabel* Label2 = nullptr;
+    AutoSizeLabel* lblWidth = nullptr;
+    AutoSizeLabel* lblHeight = nullptr;
+    QGroupBox* gbImage = nullptr;
+    ImageBox* imgInput = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* About1 = nullptr;
+    QGroupBox* gbConvProgress = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+
+private slots:
+    // Bound by name in Main.ui.
+    void Exit1Click();
+    void Open1Click();
+    void btConvertClick();
+    void About1Click();
+
+private:
+    void FormCreate();
+
+    // MainWindowView: what the commands do to this window's controls.
+    void LoadPicture(const std::string& path, window_rules::PictureLoader loader) override;
+    Picture& HeldPicture() override;
+    void ShowPictureSize(int width, int height) override;
+    void SetPictureVisible(bool visible) override;
+    void ShowErrorMessage(const std::string& text) override;
+    void ConversionStarts() override;
+    void ShowProgress(int position) override;
+    void ConversionEnds() override;
+    void ShowColourError(const window_rules::ColourErrorTexts& error) override;
+
+    ProgramForms& forms_;
+    // The commands hold loadedFileName, lastRow and lastColumn.
+    window_rules::MainWindowCommands commands_{*this};
+    // While a conversion holds the event loop.
+    std::optional<LongRun> run_;
+};
+
+}  // namespace tintwell

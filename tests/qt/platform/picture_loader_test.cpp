@@ -1,0 +1,34 @@
+#include "qt/platform/picture_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "tests/support/fifo.h"
+#include "tests/support/temp_dir.h"
+
+namespace tintwell {
+namespace {
+
+// A named pipe, a device or a folder is refused at once, whatever kind of
+// picture its name says it is; opening a pipe must not wait for a writer.
+TEST(PictureLoader, RefusesWhatIsNotARegularFileWithoutWaiting) {
+    testing::TempDir dir;
+    const std::vector<std::string> pipes{dir.File("pipe.ico"), dir.File("pipe.bmp")};
+    for (const auto& pipe : pipes) testing::MakeFifo(pipe);
+    std::filesystem::create_directory(dir.File("folder.ico"));
+    std::filesystem::create_directory(dir.File("folder.bmp"));
+    std::filesystem::create_symlink("/dev/null", dir.File("device.ico"));  // only opened, never read
+    const testing::FifoUnblocker unblocker(pipes);
+    for (const std::string& path : {dir.File("pipe.ico"), dir.File("pipe.bmp"), dir.File("folder.ico"),
+                                   dir.File("folder.bmp"), dir.File("device.ico")}) {
+        SCOPED_TRACE(path);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_ANY_THROW(LoadPicture(path, window_rules::PictureLoaderFor(path)));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    }
+}
+
+}  // namespace
+}  // namespace tintwell

@@ -1,0 +1,227 @@
+#include "window_rules/main_window.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bitmap/bitmap_reader.h"
+#include "bitmap/picture_kind.h"
+#include "tests/support/bmp_builder.h"
+#include "tests/support/palette_colours.h"
+#include "tests/support/temp_dir.h"
+
+namespace tintwell::window_rules {
+namespace {
+
+using testing::Bmp24;
+using testing::kBlack;
+using testing::kDarkRed;
+using testing::kOffPalette;
+using testing::kWhite;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+// A picture that can be shown but holds no bitmap, as an icon.
+class ShowOnlyPicture final : public Picture {
+public:
+    int Width() const override { return 16; }
+    int Height() const override { return 16; }
+    void ReadRow(int, std::span<Colour>) override { throw PictureError(kNotABitmapMessage); }
+    Colour Pixel(int, int) override { throw PictureError(kNotABitmapMessage); }
+};
+
+// A window without a toolkit: it holds what its controls would, and writes
+// down every call in order.
+class FakeWindow final : public MainWindowView {
+public:
+    std::vector<std::string> calls;
+    std::vector<int> progress;
+    ColourErrorTexts colourError;
+
+    void LoadPicture(const std::string& path, PictureLoader loader) override {
+        calls.push_back("load " + path);
+        // As a platform might: icons read, metafiles not.
+        if (loader == PictureLoader::PlatformMetafile) throw PictureError("no metafiles here");
+        if (loader == PictureLoader::PlatformIcon) {
+            held_ = std::make_unique<ShowOnlyPicture>();
+            return;
+        }
+        held_ = std::make_unique<PixelBuffer>(ReadBitmapFile(path));
+    }
+    Picture& HeldPicture() override { return *held_; }
+    void ShowPictureSize(int width, int height) override {
+        calls.push_back("size " + std::to_string(width) + " x " + std::to_string(height));
+    }
+    void SetPictureVisible(bool visible) override { calls.push_back(visible ? "show" : "hide"); }
+    void ShowErrorMessage(const std::string& text) override { calls.push_back("message " + text); }
+    void ConversionStarts() override { calls.push_back("starts"); }
+    void ShowProgress(int position) override { progress.push_back(position); }
+    void ConversionEnds() override { calls.push_back("ends"); }
+    void ShowColourError(const ColourErrorTexts& error) override {
+        calls.push_back("colour error");
+        colourError = error;
+    }
+
+private:
+    std::unique_ptr<Picture> held_ = std::make_unique<PixelBuffer>();
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    // A 2 x 3 bitmap of palette colours, its .baf and the path it was saved at.
+    std::string SavedBitmap(const std::string& name, const std::vector<Colour>& pixels = {kBlack, kWhite, kDarkRed,
+                                                                                          kBlack, kWhite, kDarkRed}) {
+        const std::string path = dir.File(name);
+        WriteBytes(path, Bmp24(2, static_cast<int>(pixels.size() / 2), pixels));
+        return path;
+    }
+
+    testing::TempDir dir;
+    FakeWindow window;
+    MainWindowCommands commands{window};
+};
+
+TEST(PictureLoaderFor, TellsFilesByTheirExtensionInAnyLetterCase) {
+    const struct {
+        const char* path;
+        PictureLoader loader;
+    } cases[] = {
+        {"/home/ann/cot.bmp", PictureLoader::BitmapReader},
+        {"C:\\Pictures\\COT.Bmp", PictureLoader::BitmapReader},
+        {"/a/icon.ICO", PictureLoader::PlatformIcon},
+        {"/a/drawing.wmf", PictureLoader::PlatformMetafile},
+        {"/a/drawing.EMF", PictureLoader::PlatformMetafile},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PictureLoaderFor(c.path), c.loader) << c.path;
+}
+
+TEST(PictureLoaderFor, RefusesEveryOtherExtensionNamingIt) {
+    const struct {
+        const char* path;
+        const char* message;
+    } cases[] = {
+        {"/home/ann/notes.txt", "Unknown picture file extension (.txt)"},
+        {"/home/ann/cot.png", "Unknown picture file extension (.png)"},  // the command line's alone
+        {"/home/ann/cot.bmp.dat", "Unknown picture file extension (.dat)"},
+        {"/home/ann/cot", "Unknown picture file extension (.)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            PictureLoaderFor(c.path);
+            ADD_FAILURE() << c.path << " was given a loader";
+        } catch (const PictureError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
+TEST(NotAValidBitmapMessage, NamesTheFileWithoutItsFolderWhicheverSeparatorEndsIt) {
+    const struct {
+        const char* path;
+        const char* message;
+    } cases[] = {
+        {"/home/ann/notes.txt", "notes.txt doesn't appear to be a valid bitmap"},
+        {"C:\\Pictures\\cot.dat", "cot.dat doesn't appear to be a valid bitmap"},
+        {"Z:\\home/ann\\cot.bmp", "cot.bmp doesn't appear to be a valid bitmap"},
+        {"cot.bmp", "cot.bmp doesn't appear to be a valid bitmap"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NotAValidBitmapMessage(c.path), c.message) << c.path;
+}
+
+TEST_F(MainWindowTest, OpenShowsTheBitmapAndItsSize) {
+    const std::string path = SavedBitmap("cot.bmp");
+    commands.Open(path);
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"load " + path, "size 2 x 3", "show"}));
+    EXPECT_EQ(commands.LoadedFileName(), path);
+    EXPECT_EQ(commands.LastRow(), 2);
+    EXPECT_EQ(commands.LastColumn(), 1);
+}
+
+// Whatever fails (the loader's choice, the platform's loader, our reader), the
+// user is told the same, and Convert refuses afterwards although the picture
+// opened before is still held.
+TEST_F(MainWindowTest, AFailedOpenHidesThePictureKeepsItsSizeAndLeavesNothingToConvert) {
+    const std::string good = SavedBitmap("cot.bmp");
+    const std::string broken = dir.File("broken.bmp");
+    WriteBytes(broken, {'B', 'M'});
+    for (const std::string& path : {dir.File("notes.txt"), dir.File("drawing.wmf"), broken}) {
+        SCOPED_TRACE(path);
+        commands.Open(good);
+        window.calls.clear();
+        commands.Open(path);
+        const std::string name = std::filesystem::path(path).filename().string();
+        const std::vector<std::string> expected = path.ends_with(".txt")
+            ? std::vector<std::string>{"hide", "message " + name + " doesn't appear to be a valid bitmap"}
+            : std::vector<std::string>{"load " + path, "hide", "message " + name + " doesn't appear to be a valid bitmap"};
+        EXPECT_EQ(window.calls, expected);
+        EXPECT_EQ(commands.LoadedFileName(), "");
+        EXPECT_EQ(commands.LastRow(), 2);
+        EXPECT_EQ(commands.LastColumn(), 1);
+
+        window.calls.clear();
+        commands.Convert(good);
+        EXPECT_EQ(window.calls, (std::vector<std::string>{"message No Bitmap Loaded"}));
+    }
+}
+
+TEST_F(MainWindowTest, ConvertRefusesBeforeAnythingWasOpened) {
+    commands.Convert("");
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"message No Bitmap Loaded"}));
+}
+
+TEST_F(MainWindowTest, ConvertWritesTheBafShowingProgressAndEndsTheRun) {
+    const std::string path = SavedBitmap("cot.bmp");
+    commands.Open(path);
+    window.calls.clear();
+    commands.Convert(path);
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"starts", "ends"}));
+    EXPECT_EQ(window.progress, (std::vector<int>{0, 50, 100, 0}));
+    EXPECT_EQ(ReadBytes(path + ".baf"), (std::vector<std::uint8_t>{0, 66, 1, 0, 66, 1}));
+}
+
+TEST_F(MainWindowTest, ConvertShowsTheFirstPixelNotInThePaletteAndWritesNothing) {
+    const std::string path = SavedBitmap("cot.bmp", {kBlack, kWhite, kWhite, kOffPalette});
+    commands.Open(path);
+    window.calls.clear();
+    commands.Convert(path);
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"starts", "ends", "colour error"}));
+    EXPECT_EQ(window.colourError.xPosition, "X Position : 1");
+    EXPECT_EQ(window.colourError.yPosition, "Y Position : 1");
+    EXPECT_EQ(window.colourError.sample, kOffPalette);
+    EXPECT_EQ(window.colourError.sampleHex, "A500A5");
+    EXPECT_FALSE(std::filesystem::exists(testing::PathOf(path + ".baf")));
+}
+
+// The error goes on to the standard error report, but only once the window
+// has been given its Convert button back.
+TEST_F(MainWindowTest, ConvertPassesErrorsOnAfterEndingTheRun) {
+    const std::string bitmap = SavedBitmap("cot.bmp");
+    std::filesystem::create_directory(testing::PathOf(bitmap + ".baf"));  // a folder in the .baf's way
+    const std::string icon = dir.File("cot.ico");
+    WriteBytes(icon, {0});
+    const struct {
+        std::string path;
+        const char* error;
+    } cases[] = {
+        {bitmap, "File access denied"},
+        {icon, kNotABitmapMessage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        commands.Open(c.path);
+        window.calls.clear();
+        try {
+            commands.Convert(c.path);
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& error) {
+            EXPECT_STREQ(error.what(), c.error);
+        }
+        EXPECT_EQ(window.calls, (std::vector<std::string>{"starts", "ends"}));
+    }
+}
+
+}  // namespace
+}  // namespace tintwell::window_rules

@@ -1,0 +1,33 @@
+#pragma once
+
+// The standard error report of the window programs: a stop icon, one OK
+// button, the program's title as caption and the error's text. What it says
+// is decided here; showing it is the front end's.
+
+#include <exception>
+#include <string>
+
+namespace tintwell::window_rules {
+
+// The title the program goes by where it sets none of its own: the program
+// file's name without its folder ('/' and '\' both end a folder), cut at its
+// first full stop, every letter after the first in lower case
+// ("C:\Tools\TINTWELL.EXE" gives "Tintwell"). UTF-8 in and out; letters are
+// lowered in Latin, Greek and Cyrillic, others kept as they are.
+std::string ApplicationTitle(const std::string& programPath);
+
+// An error's text as the report shows it: a full stop is added unless the text
+// is empty or already ends in a character whose code is at most the full
+// stop's (".", ",", "-", a space, ...).
+std::string ErrorReportText(const std::string& message);
+
+struct ErrorReport {
+    std::string title;
+    std::string text;
+};
+
+// The report for an error (see ErrorText for what each kind says) in the
+// program at `programPath`.
+ErrorReport ErrorReportFor(const std::string& programPath, const std::exception_ptr& error);
+
+}  // namespace tintwell::window_rules

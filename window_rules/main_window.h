@@ -1,0 +1,114 @@
+#pragma once
+
+// The main window's Open and Convert commands as every window program runs
+// them, whatever its toolkit. A front end implements MainWindowView, doing to
+// its own controls what each call names, and calls Open and Convert from its
+// handlers; the rules decide everything else: which loader a file gets, when
+// Convert refuses, what the colour error dialog says.
+
+#include <cstdint>
+#include <string>
+
+#include "conversion/colour.h"
+#include "conversion/conversion_run.h"
+#include "conversion/picture.h"
+
+namespace tintwell::window_rules {
+
+inline constexpr const char* kNoBitmapLoaded = "No Bitmap Loaded";
+inline constexpr const char* kNotAValidBitmap = " doesn't appear to be a valid bitmap";
+
+// How a file is read, told by its name's extension (letter case aside).
+enum class PictureLoader {
+    BitmapReader,      // .bmp: the program's own reader (bitmap/bitmap_reader.h); shown and converted
+    PlatformIcon,      // .ico: the platform's picture loader; shown, not converted
+    PlatformMetafile,  // .wmf, .emf: the platform's picture loader, if it reads them; shown, not converted
+};
+
+// The loader for a file; any other extension (.png included: the window
+// programs read bitmaps) raises PictureError "Unknown picture file extension
+// (.xyz)".
+PictureLoader PictureLoaderFor(const std::string& path);
+
+// The name part of a path: what follows its last '/' or '\', both of which
+// separate folders here whatever the system.
+std::string FileNamePart(const std::string& path);
+
+// What a failed Open says: "notes.txt doesn't appear to be a valid bitmap".
+std::string NotAValidBitmapMessage(const std::string& path);
+
+// The colour error dialog's contents for the first pixel not in the palette.
+struct ColourErrorTexts {
+    std::string xPosition;  // lblErrorXPos: "X Position : 5"
+    std::string yPosition;  // lblErrorYPos: "Y Position : 2"
+    Colour sample;          // pnlSampleColour's background
+    std::string sampleHex;  // the same colour as RRGGBB, for a screen reader
+};
+
+ColourErrorTexts ColourErrorTextsFor(int x, int y, Colour colour);
+
+// What the commands do to the main window and its dialogs. Each call is one
+// thing done to controls; none decides anything.
+class MainWindowView {
+public:
+    virtual ~MainWindowView() = default;
+
+    // Reads the file with `loader` into the image control, in place of the
+    // picture it held. Throws on any failure, leaving the held picture as it
+    // was. For BitmapReader, ReadBitmapFile(path) gives the pixels.
+    virtual void LoadPicture(const std::string& path, PictureLoader loader) = 0;
+    // The picture the image control holds: 0 x 0 while it holds none. An
+    // icon's or a metafile's pixels raise PictureError(kNotABitmapMessage).
+    virtual Picture& HeldPicture() = 0;
+    // lblHeight's caption, then lblWidth's, in decimal.
+    virtual void ShowPictureSize(int width, int height) = 0;
+    virtual void SetPictureVisible(bool visible) = 0;
+
+    // The error message dialog: title "Error", a stop icon, the text, one OK
+    // button. Returns once it is closed.
+    virtual void ShowErrorMessage(const std::string& text) = 0;
+
+    // A conversion holds the window from ConversionStarts (disable btConvert;
+    // take no input meanwhile) to ConversionEnds (enable it again), which
+    // comes however the run ends, an error included.
+    virtual void ConversionStarts() = 0;
+    // ProgressBar's position, 0 to 100; called at every row.
+    virtual void ShowProgress(int position) = 0;
+    virtual void ConversionEnds() = 0;
+
+    // Fills the colour error dialog and shows it modally; returns once it is
+    // closed.
+    virtual void ShowColourError(const ColourErrorTexts& error) = 0;
+};
+
+// The commands and the state they share, which only Open writes.
+class MainWindowCommands {
+public:
+    explicit MainWindowCommands(MainWindowView& view) : view_(view) {}
+
+    // Open1Click once the open dialog was accepted with `path` (UTF-8). Never
+    // throws: any failure is told in the error message dialog, the image
+    // control is hidden, and Convert refuses until a later Open succeeds.
+    void Open(const std::string& path);
+
+    // btConvertClick: converts the held picture into `dialogFileName` +
+    // ".baf", where `dialogFileName` is the open dialog's current file name.
+    // A colour error is shown in the colour error dialog; any other error is
+    // thrown on, for the standard error report, once the view has been told
+    // ConversionEnds.
+    void Convert(const std::string& dialogFileName);
+
+    // The path of the picture last loaded; empty when none is or the last
+    // Open failed.
+    const std::string& LoadedFileName() const { return loadedFileName; }
+    std::int32_t LastRow() const { return lastRow; }
+    std::int32_t LastColumn() const { return lastColumn; }
+
+private:
+    MainWindowView& view_;
+    std::string loadedFileName;
+    std::int32_t lastRow = 0;
+    std::int32_t lastColumn = 0;
+};
+
+}  // namespace tintwell::window_rules
