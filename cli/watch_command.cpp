@@ -30,10 +30,8 @@ constexpr auto kLongestWait = 250ms;
 
 std::filesystem::path PathOf(const std::string& utf8) { return std::u8string(utf8.begin(), utf8.end()); }
 
-std::vector<std::string> Extensions() {
-    std::vector<std::string> extensions = {".bmp", ".png"};
-    return extensions;
-}
+// What convert takes; a build that cannot read PNG says so for each, as convert does.
+std::vector<std::string> Extensions() { return {".bmp", ".png"}; }
 
 // Converts `paths` as convert does, saying "converted" for each; those that
 // changed while they were read are handed back to the watch, unprinted.
