@@ -1,6 +1,6 @@
 #include "conversion/baf_freshness.h"
 
-#include "conversion/conversion_run.h"
+#include "conversion/output_names.h"
 #include "files/system.h"
 
 namespace tintwell {

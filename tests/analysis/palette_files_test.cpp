@@ -14,6 +14,7 @@
 #include "bitmap/bitmap_reader.h"
 #include "bitmap/png_reader.h"
 #include "conversion/conversion_run.h"
+#include "conversion/output_names.h"
 #include "conversion/palette.h"
 #include "tests/support/temp_dir.h"
 
