@@ -16,6 +16,7 @@
 #include "cli/path_text.h"
 #include "cli/picture_source.h"
 #include "cli/system.h"
+#include "conversion/baf_freshness.h"
 #include "conversion/baf_reader.h"
 #include "conversion/conversion_run.h"
 #include "conversion/error_text.h"
@@ -140,14 +141,43 @@ void CheckOne(const std::string& rawPath, std::size_t limit, bool withMap, Repor
 
 }  // namespace
 
-int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet) {
+int ConvertPictures(const std::vector<std::string>& given, int jobs, bool quiet, bool changedOnly) {
+    std::vector<std::string> paths;
+    for (const auto& path : given)
+        if (!changedOnly || !BafIsUpToDate(path)) paths.push_back(path);
     BatchOptions options;
     options.jobs = jobs;
     options.progress = !quiet && files::os::StandardErrorIsTerminal();
     const bool ok = RunBatch(paths.size(), GroupsByOutput(paths), options, [&paths](std::size_t i) {
         return Guarded(paths[i], [&](Report& report) { ConvertOne(paths[i], report); });
     });
+    if (changedOnly && !quiet && !WasInterrupted()) {
+        std::printf("%s\n", SkippedLine(given.size() - paths.size()).c_str());
+        std::fflush(stdout);
+    }
     return ok ? 0 : 1;
+}
+
+Report ConvertOnePicture(const std::string& path, bool sayConverted, bool* changedWhileRead) {
+    bool changed = false;
+    Report report = Guarded(path, [&](Report& lines) {
+        try {
+            ConvertOne(path, lines);
+        } catch (const FileChangedError&) {
+            if (!changedWhileRead) throw;
+            changed = true;
+            return;
+        }
+        if (lines.ok && sayConverted) lines.Out(ShownPath(path) + ": converted");
+    });
+    if (!changed) return report;
+    *changedWhileRead = true;
+    return {};
+}
+
+std::string SkippedLine(std::size_t skipped) {
+    return skipped == 1 ? "1 picture skipped, its .baf up to date"
+                        : std::to_string(skipped) + " pictures skipped, their .baf up to date";
 }
 
 int CheckPictures(const std::vector<std::string>& paths, std::size_t limit, bool withMaps) {

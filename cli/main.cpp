@@ -1,5 +1,6 @@
 // tintwell-cli: converts whole folders of bitmaps, lists every wrong colour at
-// once, repairs near misses, and renders a .baf back into a picture.
+// once, repairs near misses, renders a .baf back into a picture, writes the
+// palette for paint programs, and watches folders to convert what is saved.
 #include <algorithm>
 #include <memory>
 #include <cstdio>
@@ -12,8 +13,10 @@
 #include "cli/commands.h"
 #include "analysis/fix_plan.h"
 #include "cli/interrupt.h"
+#include "cli/palette_command.h"
 #include "cli/path_text.h"
 #include "cli/system.h"
+#include "cli/watch_command.h"
 #include "conversion/output_names.h"
 #include "files/system.h"
 
@@ -59,10 +62,13 @@ struct CommandLine {
     CLI::App* check = nullptr;
     CLI::App* fix = nullptr;
     CLI::App* render = nullptr;
+    CLI::App* palette = nullptr;
+    CLI::App* watch = nullptr;
 
     std::vector<std::string> pictures;
     int jobs = DefaultJobs();
     bool quiet = false;
+    bool changedOnly = false;
 
     std::vector<std::string> checked;
     std::size_t limit = 100;
@@ -75,6 +81,12 @@ struct CommandLine {
     int width = 0;
     std::string baf;
     std::string out;
+
+    std::string paletteFormat;
+    std::string paletteOut;
+
+    std::vector<std::string> watched;
+    int watchJobs = DefaultJobs();
 };
 
 // CLI::App can be neither copied nor moved, and its options point into the
@@ -98,6 +110,8 @@ std::unique_ptr<CommandLine> BuildCommandLine() {
     convert->add_option("--jobs,-j", line->jobs, "Pictures converted at a time (default: the number of cores)")
         ->check(CLI::Range(1, 1024));
     convert->add_flag("--quiet,-q", line->quiet, "Print nothing but errors");
+    convert->add_flag("--changed", line->changedOnly,
+                      "Only pictures whose .baf is missing or older than the picture; says how many were skipped");
     convert->add_option("PICTURE", line->pictures, "Pictures to convert (.bmp, .png)")->required();
 
     auto* check = line->check = app.add_subcommand(
@@ -123,19 +137,50 @@ std::unique_ptr<CommandLine> BuildCommandLine() {
     render->add_option("--width,-w", line->width, "Pixels per row")->required();
     render->add_option("BAF", line->baf, "The .baf file")->required();
     render->add_option("OUT", line->out, "The bitmap to write (default: BAF followed by .bmp)");
+
+    std::vector<std::string> formatNames;
+    std::string formatList;
+    for (const auto& info : tintwell::PaletteFormats()) {
+        const std::string name = info.name;
+        formatNames.push_back(name);
+        formatList += "\n  " + name + std::string(6 - name.size(), ' ') + info.what + " (babyz." + info.extension + ")";
+    }
+    auto* palette = line->palette = app.add_subcommand(
+        "palette", "Write the 256 Babyz colours in slot order as a palette file for paint programs");
+    palette->add_option("FORMAT", line->paletteFormat, "gpl, jasc, riff, act, aco, bmp or png")
+        ->required()
+        ->check(CLI::IsMember(formatNames, CLI::ignore_case));
+    palette->add_option("OUT", line->paletteOut,
+                        "The file to write (default: babyz.<extension> here; - for standard output)");
+    palette->footer("Formats:" + formatList +
+                    "\nThe palette holds fifteen colours more than once (black in six slots): a pixel of such a "
+                    "colour\nconverts to its lowest slot, so the higher slots of a repeat never appear in a .baf. "
+                    "Their names\nsay so: \"Slot 50 (repeats slot 0)\".\nMore, with examples: man tintwell-cli");
+
+    auto* watch = line->watch = app.add_subcommand(
+        "watch", "Convert the pictures in each folder whose .baf is missing or older, then each picture saved there "
+                 "once it is complete, until Ctrl-C");
+    watch->add_option("--jobs,-j", line->watchJobs, "Pictures converted at a time (default: the number of cores)")
+        ->check(CLI::Range(1, 1024));
+    watch->add_option("FOLDER", line->watched, "Folders to watch (not the folders inside them)")->required();
     return line;
 }
 
 // Runs the command that was parsed; returns the process's exit status.
 int RunCommand(const CommandLine& line) {
     using namespace tintwell;
-    if (line.convert->parsed()) return cli::ConvertPictures(line.pictures, line.jobs, line.quiet);
+    if (line.convert->parsed()) return cli::ConvertPictures(line.pictures, line.jobs, line.quiet, line.changedOnly);
     if (line.check->parsed()) return cli::CheckPictures(line.checked, line.limit, line.withMaps);
     if (line.fix->parsed())
         return cli::FixPicture(line.fixed, line.fixedOut.empty() ? FixedPathFor(line.fixed) : line.fixedOut,
                                line.maxDistance);
     if (line.render->parsed())
         return cli::RenderBaf(line.width, line.baf, line.out.empty() ? RenderedPathFor(line.baf) : line.out);
+    if (line.palette->parsed()) {
+        const auto format = *PaletteFormatNamed(line.paletteFormat);
+        return cli::WritePalette(format, line.paletteOut.empty() ? DefaultPaletteFileName(format) : line.paletteOut);
+    }
+    if (line.watch->parsed()) return cli::WatchFolders(line.watched, line.watchJobs);
     return 0;
 }
 

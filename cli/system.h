@@ -39,4 +39,8 @@ std::vector<std::string> ExpandWildcards(const std::vector<std::string>& argumen
 // does not count, and "/" is "\". The name should be absolute.
 std::string ComparableName(const std::string& absolute);
 
+// From here on, bytes written to standard output reach it unchanged (Windows
+// would turn each \n into \r\n), for a binary file written there.
+void StandardOutputInBinary();
+
 }  // namespace tintwell::cli

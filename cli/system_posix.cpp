@@ -31,6 +31,8 @@ std::vector<std::string> ExpandWildcards(const std::vector<std::string>& argumen
 
 std::string ComparableName(const std::string& absolute) { return absolute; }
 
+void StandardOutputInBinary() {}
+
 void CatchInterrupts() {
     struct sigaction action {};
     action.sa_handler = NoteSignal;

@@ -3,6 +3,9 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -164,6 +167,11 @@ void WriteText(std::FILE* stream, std::string_view text) {
 }
 
 bool ErrorTakesEscapes() { return false; }
+
+void StandardOutputInBinary() {
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
+}
 
 void CatchInterrupts() { ::SetConsoleCtrlHandler(NoteConsoleEvent, TRUE); }
 

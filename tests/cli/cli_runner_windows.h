@@ -116,6 +116,8 @@ public:
     void Resume() {}
     // False when the event could not be sent.
     bool Interrupt(const Interruption& how) { return ::GenerateConsoleCtrlEvent(how.event, 0) != 0; }
+    // What it has written on standard output so far, while it runs.
+    std::string OutSoFar() const { return WithUnixLines(ReadText(capture_.File("out"))); }
 
     CliResult Finish() {
         if (process_ == nullptr) return {};

@@ -69,6 +69,10 @@ TEST(CliUsage, UsageErrorsExitWith2AndHelpAndVersionWith0) {
         {{"fix", "--max-distance", "-1", "a.bmp"}, 2},
         {{"fix", "--max-distance", "far", "a.bmp"}, 2},
         {{"render", "--width", "wide", "a.baf"}, 2},
+        {{"palette"}, 2},
+        {{"palette", "gpl", "a.gpl", "b.gpl"}, 2},
+        {{"watch"}, 2},
+        {{"watch", "--jobs", "0", "pictures"}, 2},
         {{"--help"}, 0},
         {{"convert", "--help"}, 0},
     };

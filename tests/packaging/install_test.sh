@@ -116,6 +116,13 @@ check -|--help --limit --map
 fix --max-distance |
 fix |B.BMP a.bmp c.png sub
 convert -q a|a.bmp
+convert --c|--changed
+p|palette
+palette |aco act bmp gpl jasc png riff
+palette gpl |B.BMP a.bmp c.png notes.txt sub
+watch |sub
+watch -|--help --jobs
+watch --jobs 2 |sub
 TABLE
 
 # What --help shows, the manual explains and completion offers: every command

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tintwell::cli {
+
+// Converts the pictures in the folders whose .baf is missing or out of date,
+// then every picture saved into them once it has settled, `jobs` at a time,
+// until Ctrl-C. One line per conversion ("<path>: converted", on standard
+// output) or problem (as convert prints it). Returns 1 when no folder can be
+// watched; otherwise it returns only once interrupted.
+int WatchFolders(const std::vector<std::string>& folders, int jobs);
+
+}  // namespace tintwell::cli
