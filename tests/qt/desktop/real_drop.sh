@@ -4,7 +4,9 @@
 # (xdotool), and takes a screenshot after each drop, to be looked at.
 #   tests/qt/desktop/real_drop.sh BUILD_DIR OUT_FOLDER
 # Needs xvfb, openbox, xdotool, imagemagick, python3-gi, gir1.2-gtk-3.0 and
-# python3-pil. Drops, in turn: one bitmap, two files, a text file.
+# python3-pil. Drops, in turn: one bitmap, two files, a text file (its
+# message then closed), and a bitmap while the About box is open, which the
+# window, blocked by it, must refuse.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=$(cd "$1" && pwd)
@@ -41,7 +43,8 @@ sleep 1
 pids+=($!)
 target=$(xdotool search --sync --onlyvisible --name '^Tintwell$' | head -1)
 
-# Drags from the middle of the source window's button into the picture's box.
+# Drags from the middle of the source window's button into the top of the
+# picture's box, which a dialog in the middle of the screen leaves uncovered.
 drag() {
   local title=$1
   shift
@@ -53,7 +56,7 @@ drag() {
   eval "$(xdotool getwindowgeometry --shell "$source")"
   local from_x=$((X + WIDTH / 2)) from_y=$((Y + HEIGHT / 2))
   eval "$(xdotool getwindowgeometry --shell "$target")"
-  local to_x=$((X + WIDTH / 2)) to_y=$((Y + 90))
+  local to_x=$((X + WIDTH / 2)) to_y=$((Y + 60))
   xdotool mousemove "$from_x" "$from_y" mousedown 1
   for step in $(seq 1 20); do
     xdotool mousemove --sync $((from_x + (to_x - from_x) * step / 20)) $((from_y + (to_y - from_y) * step / 20))
@@ -69,4 +72,17 @@ drag() {
 drag drop-one-bitmap "$work/cot.bmp"
 drag drop-two-files "$work/other.bmp" "$work/notes.txt"
 drag drop-text-file "$work/notes.txt"
+# The message box has the keyboard: Enter closes it.
+xdotool search --sync --onlyvisible --name '^Error$' >/dev/null
+xdotool key Return
+sleep 0.5
+xdotool key alt+h
+sleep 0.5
+xdotool key a
+xdotool search --sync --onlyvisible --name '^Tintwell About$' >/dev/null
+drag drop-during-about "$work/cot.bmp"
+# Closed again: the picture is still hidden, as the text file left it.
+xdotool key Return
+sleep 0.5
+import -window root "$out/after-about.png"
 echo "screenshots in $out"
