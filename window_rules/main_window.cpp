@@ -17,8 +17,10 @@ public:
         converting_ = true;
     }
     ~ConversionEndsOnExit() {
-        converting_ = false;
+        // Still converting while the view ends the run: what it lets through
+        // then came during the run.
         view_.ConversionEnds();
+        converting_ = false;
     }
     ConversionEndsOnExit(const ConversionEndsOnExit&) = delete;
     ConversionEndsOnExit& operator=(const ConversionEndsOnExit&) = delete;

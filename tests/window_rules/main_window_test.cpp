@@ -41,7 +41,7 @@ public:
     std::vector<std::string> calls;
     std::vector<int> progress;
     ColourErrorTexts colourError;
-    std::function<void()> duringRun;  // at every step of a conversion
+    std::function<void()> duringRun;  // at every step of a conversion, and as it ends
 
     void LoadPicture(const std::string& path, PictureLoader loader) override {
         calls.push_back("load " + path);
@@ -65,7 +65,10 @@ public:
         progress.push_back(position);
         if (duringRun) duringRun();
     }
-    void ConversionEnds() override { calls.push_back("ends"); }
+    void ConversionEnds() override {
+        calls.push_back("ends");
+        if (duringRun) duringRun();
+    }
     void ShowColourError(const ColourErrorTexts& error) override {
         calls.push_back("colour error");
         colourError = error;
