@@ -45,9 +45,9 @@ void WritePicture(const char* path) {
     for (int y = 0; y < kSide; ++y) {
         for (int x = 0; x < kSide; ++x) {
             const tintwell::Colour colour = tintwell::PaletteColour(random() % 256);
-            row[x * 3] = static_cast<char>(tintwell::BlueOf(colour));
-            row[x * 3 + 1] = static_cast<char>(tintwell::GreenOf(colour));
-            row[x * 3 + 2] = static_cast<char>(tintwell::RedOf(colour));
+            row[x * 3] = static_cast<char>(colour.Blue());
+            row[x * 3 + 1] = static_cast<char>(colour.Green());
+            row[x * 3 + 2] = static_cast<char>(colour.Red());
         }
         out.write(row.data(), rowBytes);
     }

@@ -77,7 +77,8 @@ bool FitsColourBitmap(std::int64_t width, std::int64_t height) {
     return ColourRowStride(width) * static_cast<std::uint64_t>(height) <= 0xFFFFFFFFu - kColourPixelOffset;
 }
 
-void WriteColourBitmap(const std::string& path, int width, int height, const ColourRowSource& rows) {
+void WriteColourBitmap(const std::string& path, int width, int height, const ColourRowSource& rows,
+                       const RowsFinished& finished) {
     if (!FitsColourBitmap(width, height))
         throw std::invalid_argument("A bitmap cannot be " + std::to_string(width) + " by " + std::to_string(height) +
                                     " pixels");
@@ -94,6 +95,7 @@ void WriteColourBitmap(const std::string& path, int width, int height, const Col
         }
         output.Append(row);
     }
+    if (finished) finished();
     output.Commit();
 }
 
@@ -104,7 +106,7 @@ bool FitsIndexedBitmap(std::int64_t width, std::int64_t height) {
 }
 
 void WriteIndexedBitmap(const std::string& path, int width, int height, const ColourTable& colours,
-                        const IndexedRowSource& rows) {
+                        const IndexedRowSource& rows, const RowsFinished& finished) {
     if (!FitsIndexedBitmap(width, height))
         throw std::invalid_argument("A bitmap cannot be " + std::to_string(width) + " by " + std::to_string(height) +
                                     " pixels");
@@ -116,6 +118,7 @@ void WriteIndexedBitmap(const std::string& path, int width, int height, const Co
         rows(y, pixels);
         output.Append(row);
     }
+    if (finished) finished();
     output.Commit();
 }
 

@@ -13,6 +13,11 @@ namespace tintwell {
 // Fills row y (0 is the top row) of an 8-bit picture with its colour indices.
 using IndexedRowSource = std::function<void(int y, std::span<std::uint8_t> row)>;
 
+// Called once every row is written, before the file gets its name: where a
+// picture streamed from a file confirms that it did not change meanwhile, since
+// rows are asked for from the bottom up and the top one comes last.
+using RowsFinished = std::function<void()>;
+
 // The 256 colours of an 8-bit bitmap's table, in index order.
 using ColourTable = std::array<Colour, 256>;
 
@@ -27,7 +32,7 @@ bool FitsIndexedBitmap(std::int64_t width, std::int64_t height);
 // complete, so an error (an IoError from the file system, or whatever the row
 // source raises) leaves no half-written file and any old file as it was.
 void WriteIndexedBitmap(const std::string& path, int width, int height, const ColourTable& colours,
-                        const IndexedRowSource& rows);
+                        const IndexedRowSource& rows, const RowsFinished& finished = {});
 
 // Fills row y (0 is the top row) of a 24-bit picture with its colours.
 using ColourRowSource = std::function<void(int y, std::span<Colour> row)>;
@@ -36,6 +41,7 @@ bool FitsColourBitmap(std::int64_t width, std::int64_t height);
 
 // Writes a 24-bit bitmap the same way: rows asked for from the bottom up, and
 // the file reaching `path` only once complete.
-void WriteColourBitmap(const std::string& path, int width, int height, const ColourRowSource& rows);
+void WriteColourBitmap(const std::string& path, int width, int height, const ColourRowSource& rows,
+                       const RowsFinished& finished = {});
 
 }  // namespace tintwell

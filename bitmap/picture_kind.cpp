@@ -4,15 +4,18 @@
 #include <cctype>
 
 #include "conversion/picture.h"
+#include "files/system.h"
 
 namespace tintwell {
 
 namespace {
 
+// What follows the last dot of the file's own name, which the file layer
+// tells from its folder as the system does.
 std::string ExtensionOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
+    const std::size_t start = files::os::NameStart(path);
     const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    if (dot == std::string::npos || dot < start) return {};
     return path.substr(dot + 1);
 }
 

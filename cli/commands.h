@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,25 +16,19 @@ int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet)
 // Lists the colours of each picture that are not in the palette, the first
 // `limit` by first pixel, then how many more there are; writes nothing unless
 // withMaps, and then only the map of each picture with wrong colours (see
-// cli/colour_map.h).
+// analysis/colour_map.h).
 int CheckPictures(const std::vector<std::string>& paths, std::size_t limit, bool withMaps);
 
 // Writes a copy of the picture in which every colour outside the palette is
 // replaced by its nearest palette colour, unless one is farther than
-// maxDistance (see cli/fix.h).
+// maxDistance (see analysis/fix_plan.h).
 int FixPicture(const std::string& path, const std::string& outPath, double maxDistance);
 
 // Turns a .baf back into an 8-bit bitmap `width` pixels wide.
 int RenderBaf(int width, const std::string& bafPath, const std::string& outPath);
 
-// A .baf that cannot be a picture `width` pixels wide.
-class RenderError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// RenderBaf's work for one file: throws RenderError, IoError or whatever the
-// writer raises, and writes nothing unless it succeeds.
+// RenderBaf's work for one file: throws RenderError (analysis/render.h),
+// IoError or whatever the writer raises, and writes nothing unless it succeeds.
 void RenderBafFile(int width, const std::string& bafPath, const std::string& outPath);
 
 }  // namespace tintwell::cli

@@ -1,6 +1,7 @@
 // tintwell-cli: converts whole folders of bitmaps, lists every wrong colour at
 // once, repairs near misses, and renders a .baf back into a picture.
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -9,10 +10,11 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
-#include "cli/fix.h"
+#include "analysis/fix_plan.h"
 #include "cli/interrupt.h"
 #include "cli/path_text.h"
 #include "cli/system.h"
+#include "conversion/output_names.h"
 #include "files/system.h"
 
 namespace {
@@ -47,15 +49,39 @@ std::string DashedName(const CLI::App& app, const std::vector<std::string>& argu
     return {};
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    using namespace tintwell::cli;
-
+// The program's commands and options, and where parsing puts their values.
+struct CommandLine {
     CLI::App app{"Converts Windows bitmaps (.bmp) and PNG pictures (.png) into Babyz .baf files, one palette slot "
                  "per pixel.\nPNG: 16-bit channels are rounded to 8 bits; alpha, transparency, gamma, significant "
                  "bits and colour profiles are ignored.",
                  "tintwell-cli"};
+    CLI::App* convert = nullptr;
+    CLI::App* check = nullptr;
+    CLI::App* fix = nullptr;
+    CLI::App* render = nullptr;
+
+    std::vector<std::string> pictures;
+    int jobs = DefaultJobs();
+    bool quiet = false;
+
+    std::vector<std::string> checked;
+    std::size_t limit = 100;
+    bool withMaps = false;
+
+    std::string fixed;
+    std::string fixedOut;
+    double maxDistance = tintwell::kDefaultMaxDistance;
+
+    int width = 0;
+    std::string baf;
+    std::string out;
+};
+
+// CLI::App can be neither copied nor moved, and its options point into the
+// values: the whole is made in place.
+std::unique_ptr<CommandLine> BuildCommandLine() {
+    auto line = std::make_unique<CommandLine>();
+    CLI::App& app = line->app;
     app.set_version_flag("--version", std::string("tintwell-cli ") + TINTWELL_VERSION);
     app.require_subcommand(1);
     // Set before the subcommands, which take it over.
@@ -64,77 +90,78 @@ int main(int argc, char** argv) {
         "1 when any did not, 2 for a usage error.\n"
         "More, with examples: man tintwell-cli");
 
-    std::vector<std::string> pictures;
-    int jobs = DefaultJobs();
-    bool quiet = false;
-    auto* convert = app.add_subcommand(
+    auto* convert = line->convert = app.add_subcommand(
         "convert", "Write PICTURE.baf beside each picture; a picture with a colour outside the palette gets none");
-    convert->add_option("--jobs,-j", jobs, "Pictures converted at a time (default: the number of cores)")
+    convert->add_option("--jobs,-j", line->jobs, "Pictures converted at a time (default: the number of cores)")
         ->check(CLI::Range(1, 1024));
-    convert->add_flag("--quiet,-q", quiet, "Print nothing but errors");
-    convert->add_option("PICTURE", pictures, "Pictures to convert (.bmp, .png)")->required();
+    convert->add_flag("--quiet,-q", line->quiet, "Print nothing but errors");
+    convert->add_option("PICTURE", line->pictures, "Pictures to convert (.bmp, .png)")->required();
 
-    std::vector<std::string> checked;
-    std::size_t limit = 100;
-    auto* check = app.add_subcommand(
+    auto* check = line->check = app.add_subcommand(
         "check", "List the colours of each picture that are not in the palette, with their nearest palette colours");
-    check->add_option("--limit,-l", limit, "Colours listed at most per picture; the rest are summed up in one line")
+    check->add_option("--limit,-l", line->limit, "Colours listed at most per picture; the rest are summed up in one line")
         ->check(CLI::Range(0, 1 << 24));
-    bool withMaps = false;
-    check->add_flag("--map", withMaps,
+    check->add_flag("--map", line->withMaps,
                     "Beside each picture with wrong colours, write PICTURE.map.bmp: its wrong pixels magenta, the "
                     "rest grey");
-    check->add_option("PICTURE", checked, "Pictures to check (.bmp, .png)")->required();
+    check->add_option("PICTURE", line->checked, "Pictures to check (.bmp, .png)")->required();
 
-    std::string fixed;
-    std::string fixedOut;
-    double maxDistance = kDefaultMaxDistance;
-    auto* fix = app.add_subcommand(
+    auto* fix = line->fix = app.add_subcommand(
         "fix", "Write a copy of the picture in which each colour outside the palette is its nearest palette colour");
-    fix->add_option("--max-distance,-d", maxDistance,
+    fix->add_option("--max-distance,-d", line->maxDistance,
                     "Replace no colour farther than this from every palette colour, in red, green and blue "
                     "(default 24)")
         ->check(CLI::NonNegativeNumber);
-    fix->add_option("PICTURE", fixed, "The picture to repair (.bmp, .png)")->required();
-    fix->add_option("OUT", fixedOut, "The 8-bit bitmap to write (default: PICTURE followed by .fixed.bmp)");
+    fix->add_option("PICTURE", line->fixed, "The picture to repair (.bmp, .png)")->required();
+    fix->add_option("OUT", line->fixedOut, "The 8-bit bitmap to write (default: PICTURE followed by .fixed.bmp)");
 
-    int width = 0;
-    std::string baf;
-    std::string out;
-    auto* render =
+    auto* render = line->render =
         app.add_subcommand("render", "Turn a .baf back into an 8-bit bitmap of the Babyz colours");
-    render->add_option("--width,-w", width, "Pixels per row")->required();
-    render->add_option("BAF", baf, "The .baf file")->required();
-    render->add_option("OUT", out, "The bitmap to write (default: BAF followed by .bmp)");
+    render->add_option("--width,-w", line->width, "Pixels per row")->required();
+    render->add_option("BAF", line->baf, "The .baf file")->required();
+    render->add_option("OUT", line->out, "The bitmap to write (default: BAF followed by .bmp)");
+    return line;
+}
 
+// Runs the command that was parsed; returns the process's exit status.
+int RunCommand(const CommandLine& line) {
+    using namespace tintwell;
+    if (line.convert->parsed()) return cli::ConvertPictures(line.pictures, line.jobs, line.quiet);
+    if (line.check->parsed()) return cli::CheckPictures(line.checked, line.limit, line.withMaps);
+    if (line.fix->parsed())
+        return cli::FixPicture(line.fixed, line.fixedOut.empty() ? FixedPathFor(line.fixed) : line.fixedOut,
+                               line.maxDistance);
+    if (line.render->parsed())
+        return cli::RenderBaf(line.width, line.baf, line.out.empty() ? RenderedPathFor(line.baf) : line.out);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace tintwell::cli;
+
+    const std::unique_ptr<CommandLine> line = BuildCommandLine();
     PrepareStandardStreams();
     const std::vector<std::string> arguments = ArgumentsInUtf8(argc, argv);
     try {
         // CLI11 takes a list of arguments last first.
-        app.parse(std::vector<std::string>(arguments.rbegin(), arguments.rend()));
+        line->app.parse(std::vector<std::string>(arguments.rbegin(), arguments.rend()));
     } catch (const CLI::ParseError& e) {
         // CLI11 would only say that a picture is missing, or not expected.
-        const std::string dashed = e.get_exit_code() != 0 ? DashedName(app, arguments) : "";
+        const std::string dashed = e.get_exit_code() != 0 ? DashedName(line->app, arguments) : "";
         if (!dashed.empty()) {
             std::fprintf(stderr, "%s: to name a picture that starts with \"-\", put \"--\" before it\n",
                          ShownPath(dashed).c_str());
             return kUsageError;
         }
         // Help and version are "errors" that end well.
-        return app.exit(e) == 0 ? 0 : kUsageError;
+        return line->app.exit(e) == 0 ? 0 : kUsageError;
     }
 
     CatchInterrupts();
     tintwell::files::os::ReportFileSizeLimitAsWriteErrors();
-    int status = 0;
-    if (convert->parsed())
-        status = ConvertPictures(pictures, jobs, quiet);
-    else if (check->parsed())
-        status = CheckPictures(checked, limit, withMaps);
-    else if (fix->parsed())
-        status = FixPicture(fixed, fixedOut.empty() ? FixedPathFor(fixed) : fixedOut, maxDistance);
-    else if (render->parsed())
-        status = RenderBaf(width, baf, out.empty() ? baf + ".bmp" : out);
+    const int status = RunCommand(*line);
     if (WasInterrupted()) DieOfInterrupt();
     return status;
 }

@@ -61,9 +61,6 @@ constexpr int SquaredDistance(Colour a, Colour b) {
 constexpr Colour MakeColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     return Colour::FromChannels(red, green, blue);
 }
-constexpr std::uint8_t RedOf(Colour colour) { return colour.Red(); }
-constexpr std::uint8_t GreenOf(Colour colour) { return colour.Green(); }
-constexpr std::uint8_t BlueOf(Colour colour) { return colour.Blue(); }
 
 }  // namespace tintwell
 

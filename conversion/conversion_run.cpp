@@ -9,8 +9,6 @@
 
 namespace tintwell {
 
-std::string BafPathFor(const std::string& sourcePath) { return sourcePath + ".baf"; }
-
 int ProgressAtRow(std::int32_t row, std::int32_t lastRow) {
     if (lastRow == 0) return 0;
     // long double is the x87 80-bit format on x86-64; its 64-bit mantissa

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "conversion/colour.h"
+#include "conversion/output_names.h"
 #include "conversion/picture.h"
 
 namespace tintwell {
@@ -27,10 +28,6 @@ struct ConversionOutcome {
 
 // Receives how far a run is, 0 to 100.
 using ProgressReceiver = std::function<void(int)>;
-
-// The path a picture's slots are written to: the picture's own path with
-// ".baf" added, never shortened.
-std::string BafPathFor(const std::string& sourcePath);
 
 // The progress shown at the start of a row: row / lastRow * 100 in extended
 // precision, rounded half to even. A picture one row high shows 0.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -36,6 +37,11 @@ public:
     // before anything made from them is kept. A picture in memory cannot change.
     virtual void ConfirmUnchanged() {}
 };
+
+// Called before each row by work that reads a whole picture or file; it
+// stops the work by throwing (the command line's Ctrl-C), and the work's
+// clean-up then runs as for any error. Empty: the work cannot be stopped.
+using CancelCheck = std::function<void()>;
 
 // A picture held whole in memory, rows top first with no padding.
 class PixelBuffer final : public Picture {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bitmap/bitmap_reader.h"
+#include "analysis/render.h"
 #include "cli/commands.h"
 #include "conversion/palette.h"
 #include "fuzz/scratch_file.h"
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ::unlink(outPath.c_str());
     try {
         tintwell::cli::RenderBafFile(width, bafPath, outPath);
-    } catch (const tintwell::cli::RenderError&) {
+    } catch (const tintwell::RenderError&) {
         struct stat status {};
         if (::stat(outPath.c_str(), &status) == 0) Finding("a refused .baf left an output");
         return 0;

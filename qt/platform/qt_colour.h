@@ -11,7 +11,7 @@ namespace tintwell {
 
 // Colour keeps red in its low byte, QRgb in its third: always convert through
 // these, never by a cast.
-inline QColor ToQColor(Colour colour) { return QColor(RedOf(colour), GreenOf(colour), BlueOf(colour)); }
+inline QColor ToQColor(Colour colour) { return QColor(colour.Red(), colour.Green(), colour.Blue()); }
 inline Colour ColourFromRgb(QRgb rgb) {
     return MakeColour(static_cast<std::uint8_t>(qRed(rgb)), static_cast<std::uint8_t>(qGreen(rgb)),
                       static_cast<std::uint8_t>(qBlue(rgb)));

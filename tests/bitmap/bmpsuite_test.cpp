@@ -167,9 +167,9 @@ TEST_F(BmpSuite, WidensSixteenBitColumnsToTheTwentyFourBitPicture) {
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 96; ++x) {
             const Colour c = full[y * 127 + x];
-            ASSERT_EQ(rgb555[y * 127 + x], MakeColour(widen(RedOf(c), 5), widen(GreenOf(c), 5), widen(BlueOf(c), 5)))
+            ASSERT_EQ(rgb555[y * 127 + x], MakeColour(widen(c.Red(), 5), widen(c.Green(), 5), widen(c.Blue(), 5)))
                 << x << ", " << y;
-            ASSERT_EQ(rgb565[y * 127 + x], MakeColour(widen(RedOf(c), 5), widen(GreenOf(c), 6), widen(BlueOf(c), 5)))
+            ASSERT_EQ(rgb565[y * 127 + x], MakeColour(widen(c.Red(), 5), widen(c.Green(), 6), widen(c.Blue(), 5)))
                 << x << ", " << y;
         }
 }

@@ -33,7 +33,7 @@ TEST(PngReader, ReadsRowsDownwardsUpwardsAndSkippingAboutAcrossManyBands) {
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const Colour colour = RowPattern(x, y);
-            png.samples.insert(png.samples.end(), {RedOf(colour), GreenOf(colour), BlueOf(colour)});
+            png.samples.insert(png.samples.end(), {colour.Red(), colour.Green(), colour.Blue()});
         }
     TempDir dir;
     WriteBytes(dir.File("p.png"), png.Bytes());

@@ -41,7 +41,7 @@ Drawing Squares(const std::vector<std::uint32_t>& colours) {
 }
 
 Drawing EachChannel(Drawing d, const std::function<std::uint8_t(std::uint8_t)>& change) {
-    for (Colour& c : d.pixels) c = MakeColour(change(RedOf(c)), change(GreenOf(c)), change(BlueOf(c)));
+    for (Colour& c : d.pixels) c = MakeColour(change(c.Red()), change(c.Green()), change(c.Blue()));
     return d;
 }
 
@@ -81,9 +81,9 @@ Drawing SmoothedDiscs() {
                     Colour c = green;
                     for (const Disc& disc : discs)
                         if (std::hypot(px - disc.cx, py - disc.cy) < disc.r) c = disc.colour;
-                    r += RedOf(c) / 16.0;
-                    g += GreenOf(c) / 16.0;
-                    b += BlueOf(c) / 16.0;
+                    r += c.Red() / 16.0;
+                    g += c.Green() / 16.0;
+                    b += c.Blue() / 16.0;
                 }
             const auto level = [](double v) { return static_cast<std::uint8_t>(std::lround(v)); };
             d.pixels.push_back(MakeColour(level(r), level(g), level(b)));

@@ -31,7 +31,7 @@ std::vector<std::uint8_t> Png24(int width, int height, const std::vector<Colour>
     PngFile png;
     png.width = width;
     png.height = height;
-    for (const Colour c : pixels) png.samples.insert(png.samples.end(), {RedOf(c), GreenOf(c), BlueOf(c)});
+    for (const Colour c : pixels) png.samples.insert(png.samples.end(), {c.Red(), c.Green(), c.Blue()});
     return png.Bytes();
 }
 

@@ -162,7 +162,7 @@ TEST(CliCheck, SumsUpAPictureOfMillionsOfColoursInLittleMemory) {
         bytes.clear();
         for (int x = 0; x < kSide; ++x) {
             const Colour colour = colourAt(x, y);
-            bytes.insert(bytes.end(), {BlueOf(colour), GreenOf(colour), RedOf(colour)});
+            bytes.insert(bytes.end(), {colour.Blue(), colour.Green(), colour.Red()});
             offPalette += FindPaletteIndex(colour) < 0;
         }
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -43,7 +43,7 @@ TEST(CliMap, MarksEveryWrongPixelMagentaAndShowsTheRestInGreysOfTheirLightness) 
             PngFile file;
             file.width = 4;
             file.height = 3;
-            for (const Colour c : pixels) file.samples.insert(file.samples.end(), {RedOf(c), GreenOf(c), BlueOf(c)});
+            for (const Colour c : pixels) file.samples.insert(file.samples.end(), {c.Red(), c.Green(), c.Blue()});
             WriteBytes(picture, file.Bytes());
         } else {
             WriteBytes(picture, Bmp24(4, 3, pixels));

@@ -95,9 +95,9 @@ std::pair<PngFile, std::vector<Colour>> MakePicture(PngCase c, bool interlaced) 
                 }
                 default: {
                     const Colour colour = PaletteColour(n % 256);
-                    put(RedOf(colour));
-                    put(GreenOf(colour));
-                    put(BlueOf(colour));
+                    put(colour.Red());
+                    put(colour.Green());
+                    put(colour.Blue());
                     if (c.colourType == PNG_COLOR_TYPE_RGB_ALPHA) png.samples.push_back(alpha);
                     colours.push_back(colour);
                 }

@@ -58,9 +58,9 @@ struct BmpFile {
         if (headerSize == 40)
             for (const std::uint32_t mask : masks) PutLittle32(tables, mask);
         for (const Colour colour : colourTable) {
-            tables.push_back(BlueOf(colour));
-            tables.push_back(GreenOf(colour));
-            tables.push_back(RedOf(colour));
+            tables.push_back(colour.Blue());
+            tables.push_back(colour.Green());
+            tables.push_back(colour.Red());
             if (headerSize != 12 && !threeByteColours) tables.push_back(0);
         }
 
@@ -106,7 +106,7 @@ inline std::vector<std::uint8_t> PackRows(int bitsPerPixel, int width, const std
 
 // The stored 24-bit value of a colour: blue, green, red in byte order.
 constexpr std::uint32_t Stored24(Colour colour) {
-    return std::uint32_t{BlueOf(colour)} | std::uint32_t{GreenOf(colour)} << 8 | std::uint32_t{RedOf(colour)} << 16;
+    return std::uint32_t{colour.Blue()} | std::uint32_t{colour.Green()} << 8 | std::uint32_t{colour.Red()} << 16;
 }
 
 // A 24-bit bottom-up file of the pixels given top row first.

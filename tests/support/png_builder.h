@@ -74,7 +74,7 @@ struct PngFile {
                      interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                      PNG_FILTER_TYPE_DEFAULT);
         std::vector<png_color> entries;
-        for (const Colour colour : palette) entries.push_back({RedOf(colour), GreenOf(colour), BlueOf(colour)});
+        for (const Colour colour : palette) entries.push_back({colour.Red(), colour.Green(), colour.Blue()});
         if (!entries.empty()) png_set_PLTE(png, info, entries.data(), static_cast<int>(entries.size()));
         if (transparencyAndGamma) {
             png_set_gAMA(png, info, 1 / 2.2);

@@ -1,0 +1,223 @@
+#include "analysis/causes.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+#include "conversion/palette.h"
+
+namespace tintwell {
+
+namespace {
+
+bool IsBabyz(Colour colour) { return FindPaletteIndex(colour) >= 0; }
+
+bool WidenedByShifting(Colour colour) {
+    const auto widened = [](std::uint8_t c) { return static_cast<std::uint8_t>(c | c >> 5); };
+    if ((colour.Red() | colour.Green() | colour.Blue()) & 3) return false;
+    return IsBabyz(MakeColour(widened(colour.Red()), widened(colour.Green()), widened(colour.Blue())));
+}
+
+bool FromWindowsPalette(Colour colour) {
+    constexpr std::uint32_t kWindows[] = {0x800000, 0x008000, 0x808000, 0x000080,
+                                          0x800080, 0x008080, 0x808080, 0xC0C0C0};
+    return std::find(std::begin(kWindows), std::end(kWindows), colour.Rrggbb()) != std::end(kWindows);
+}
+
+// Whether `colour` lies within 2 per channel of some point of the line from
+// a to b in RGB.
+bool OnSegment(Colour colour, Colour a, Colour b) {
+    double low = 0;
+    double high = 1;
+    const int cs[3] = {colour.Red(), colour.Green(), colour.Blue()};
+    const int as[3] = {a.Red(), a.Green(), a.Blue()};
+    const int bs[3] = {b.Red(), b.Green(), b.Blue()};
+    for (int i = 0; i < 3; ++i) {
+        const int d = bs[i] - as[i];
+        const int offset = cs[i] - as[i];
+        if (d == 0) {
+            if (std::abs(offset) > 2) return false;
+            continue;
+        }
+        double t1 = (offset - 2) / static_cast<double>(d);
+        double t2 = (offset + 2) / static_cast<double>(d);
+        if (t1 > t2) std::swap(t1, t2);
+        low = std::max(low, t1);
+        high = std::min(high, t2);
+        if (low > high) return false;
+    }
+    return true;
+}
+
+// Palette slots within kProfileReach per channel of some colour in each 16 x 16 x 16
+// cell of the colour cube, so that most colours far from the palette are
+// told so without a search of all 256 slots.
+class NearCells {
+public:
+    NearCells() {
+        for (int slot = 0; slot < 256; ++slot) {
+            const Colour c = PaletteColour(slot);
+            if (FindPaletteIndex(c) != slot) continue;  // repeats add nothing
+            const auto range = [](int v) {
+                return std::pair{std::max(0, v - kProfileReach) >> 4, std::min(255, v + kProfileReach) >> 4};
+            };
+            const auto [r0, r1] = range(c.Red());
+            const auto [g0, g1] = range(c.Green());
+            const auto [b0, b1] = range(c.Blue());
+            for (int r = r0; r <= r1; ++r)
+                for (int g = g0; g <= g1; ++g)
+                    for (int b = b0; b <= b1; ++b) cells_[(r << 8) | (g << 4) | b].push_back(slot);
+        }
+    }
+
+    // Whether some palette colour is within kProfileReach per channel of `colour`.
+    bool AnyNear(Colour colour) const {
+        const auto& slots = cells_[((colour.Red() >> 4) << 8) | ((colour.Green() >> 4) << 4) | (colour.Blue() >> 4)];
+        return std::any_of(slots.begin(), slots.end(),
+                           [colour](int slot) { return WithinPerChannel(colour, PaletteColour(slot), kProfileReach); });
+    }
+
+    static bool WithinPerChannel(Colour a, Colour b, int limit) {
+        return std::abs(a.Red() - b.Red()) <= limit && std::abs(a.Green() - b.Green()) <= limit &&
+               std::abs(a.Blue() - b.Blue()) <= limit;
+    }
+
+private:
+    std::array<std::vector<int>, 4096> cells_;
+};
+
+const NearCells& Cells() {
+    static const NearCells cells;
+    return cells;
+}
+
+// How many colours a profile or gamma explains. Each colour within kProfileReach per
+// channel of its nearest Babyz colour says what became of that colour's three
+// channel values; the curve takes each value to what most of them say, and a
+// colour is explained when the curve takes its nearest to it exactly. The
+// curve must rise with the value and move every value it uses the same way
+// (all lighter or all darker), three values at least, and explain three
+// colours at least: random colours near the palette seldom do all that.
+std::uint64_t ExplainedByOneCurve(const std::vector<Colour>& nearColours) {
+    std::vector<std::pair<Colour, Colour>> pairs;  // a colour and its nearest
+    for (const Colour colour : nearColours) {
+        const Colour nearest = PaletteColour(NearestPaletteSlot(colour));
+        if (NearCells::WithinPerChannel(colour, nearest, kProfileReach)) pairs.emplace_back(colour, nearest);
+    }
+    std::vector<std::uint32_t> votes(256 * 256, 0);
+    for (const auto& [colour, babyz] : pairs) {
+        ++votes[babyz.Red() * 256 + colour.Red()];
+        ++votes[babyz.Green() * 256 + colour.Green()];
+        ++votes[babyz.Blue() * 256 + colour.Blue()];
+    }
+    std::array<int, 256> curve;
+    for (int p = 0; p < 256; ++p) {
+        const auto first = votes.begin() + p * 256;
+        curve[p] = static_cast<int>(std::max_element(first, first + 256) - first);
+    }
+    std::array<bool, 256> used{};
+    std::uint64_t explained = 0;
+    for (const auto& [colour, babyz] : pairs)
+        if (curve[babyz.Red()] == colour.Red() && curve[babyz.Green()] == colour.Green() &&
+            curve[babyz.Blue()] == colour.Blue()) {
+            used[babyz.Red()] = used[babyz.Green()] = used[babyz.Blue()] = true;
+            ++explained;
+        }
+    int previous = -1;
+    int moved = 0;
+    bool lighter = false;
+    bool darker = false;
+    for (int p = 0; p < 256; ++p) {
+        if (!used[p]) continue;
+        if (curve[p] < previous) return 0;
+        previous = curve[p];
+        moved += curve[p] != p;
+        lighter = lighter || curve[p] > p;
+        darker = darker || curve[p] < p;
+    }
+    return moved >= 3 && explained >= 3 && !(lighter && darker) ? explained : 0;
+}
+
+constexpr int kReach = 2;  // how far around a pixel smoothing looks, in pixels
+
+// Beyond this many colours near the palette, which a picture of noise can
+// have, the curve is not looked for: memory stays bounded.
+constexpr std::size_t kMaxNearColours = std::size_t{1} << 20;
+
+}  // namespace
+
+void CauseFinder::FirstSight(Colour colour) {
+    ++total_;
+    if (WidenedByShifting(colour)) {
+        ++shifted_;
+        explainedAlone_.Insert(colour);
+    } else if (FromWindowsPalette(colour)) {
+        ++windows_;
+        explainedAlone_.Insert(colour);
+    } else if (nearColours_.size() <= kMaxNearColours && Cells().AnyNear(colour)) {
+        nearColours_.push_back(colour);  // one too many tells that there were too many
+    }
+}
+
+void CauseFinder::Row(std::vector<Colour> colours, std::vector<std::int16_t> slots) {
+    window_.push_back({std::move(colours), std::move(slots)});
+    // The row kReach above the newest now has every neighbour it will get.
+    if (window_.size() > kReach) LookAround(static_cast<int>(window_.size()) - 1 - kReach);
+    if (window_.size() > 2 * kReach) window_.pop_front();
+}
+
+std::vector<LikelyCause> CauseFinder::Finish() {
+    // The last rows, which have no rows below them.
+    for (int i = static_cast<int>(window_.size()) - kReach; i < static_cast<int>(window_.size()); ++i)
+        if (i >= 0) LookAround(i);
+    window_.clear();
+    std::vector<LikelyCause> causes;
+    if (total_ == 0) return causes;
+    const auto tell = [&](Fault fault, std::uint64_t explained) {
+        if (explained == total_ || (explained > 0 && 2 * explained >= total_))
+            causes.push_back({fault, explained, explained == total_});
+    };
+    tell(Fault::WidenedByShifting, shifted_);
+    tell(Fault::WindowsPalette, windows_);
+    tell(Fault::SmoothedEdges, smoothed_);
+    tell(Fault::ColourProfile, nearColours_.size() <= kMaxNearColours ? ExplainedByOneCurve(nearColours_) : 0);
+    return causes;
+}
+
+// Looks for smoothing at the wrong pixels of window_[i].
+void CauseFinder::LookAround(int i) {
+    const Rows& row = window_[i];
+    for (int x = 0; x < width_; ++x) {
+        if (row.slots[x] >= 0) continue;
+        const Colour colour = row.colours[x];
+        if (smoothedSet_.Contains(colour) || explainedAlone_.Contains(colour)) continue;
+        neighbours_.clear();
+        for (int j = std::max(0, i - kReach); j <= std::min<int>(window_.size() - 1, i + kReach); ++j)
+            for (int nx = std::max(0, x - kReach); nx <= std::min(width_ - 1, x + kReach); ++nx) {
+                const int slot = window_[j].slots[nx];
+                if (slot >= 0 && std::find(neighbours_.begin(), neighbours_.end(), slot) == neighbours_.end())
+                    neighbours_.push_back(slot);
+            }
+        if (Between(colour)) {
+            smoothedSet_.Insert(colour);
+            ++smoothed_;
+        }
+    }
+}
+
+bool CauseFinder::Between(Colour colour) const {
+    for (std::size_t a = 0; a < neighbours_.size(); ++a)
+        for (std::size_t b = a + 1; b < neighbours_.size(); ++b)
+            if (OnSegment(colour, PaletteColour(neighbours_[a]), PaletteColour(neighbours_[b]))) return true;
+    return false;
+}
+
+std::vector<LikelyCause> LikelyCauses(Picture& picture, const CancelCheck& cancel) {
+    CauseFinder finder(picture.Width());
+    SurveyOffPalette(picture, SurveyOptions{0}, cancel, &finder);
+    return finder.Finish();
+}
+
+}  // namespace tintwell

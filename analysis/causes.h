@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "analysis/colour_set.h"
+#include "analysis/off_palette.h"
+#include "conversion/picture.h"
+
+namespace tintwell {
+
+// What can make a picture's colours miss the palette, as far as the colours
+// themselves tell. Faults whose mark is in each colour alone come first, and
+// a colour they explain is not counted again for the others:
+enum class Fault {
+    // The low two bits of every channel are clear, and c | c >> 5 in each
+    // channel gives a Babyz colour.
+    WidenedByShifting,
+    // The standard 16-colour Windows palette: its dark colours and greys
+    // (800000 ... C0C0C0), where the Babyz palette has 7B and BD.
+    WindowsPalette,
+    // Then those told by the picture around a colour, or by all of them. A
+    // pixel of the colour lies on the line in RGB between two Babyz colours
+    // within two pixels of it (within 2 per channel), as anti-aliasing and
+    // resampling make.
+    SmoothedEdges,
+    // Such a colour is within kProfileReach per channel of its nearest Babyz
+    // colour, and one curve, rising and moving every value the same way (all
+    // lighter or all darker), takes each channel of that nearest colour to the
+    // colour's own, for three colours at least.
+    ColourProfile,
+};
+
+// How near its Babyz colour a colour must be, in each channel, for a colour
+// profile or gamma to be taken as what moved it.
+inline constexpr int kProfileReach = 12;
+
+// A fault that explains `colours` of a picture's wrong colours: all of them,
+// or at least half.
+struct LikelyCause {
+    Fault fault;
+    std::uint64_t colours;
+    bool explainsAll;
+
+    bool operator==(const LikelyCause&) const = default;
+};
+
+// Finds the likely causes from the rows of a survey (see off_palette.h),
+// holding five rows and three bits for every possible colour.
+class CauseFinder final : public SurveyWatcher {
+public:
+    explicit CauseFinder(int width) : width_(width) {}
+
+    void FirstSight(Colour colour) override;
+    void Row(std::vector<Colour> colours, std::vector<std::int16_t> slots) override;
+
+    // The faults that explain the colours, in the order of Fault; none for a
+    // clean picture or for colours that no fault explains.
+    std::vector<LikelyCause> Finish();
+
+private:
+    struct Rows {
+        std::vector<Colour> colours;
+        std::vector<std::int16_t> slots;
+    };
+
+    void LookAround(int i);
+    bool Between(Colour colour) const;
+
+    int width_;
+    std::deque<Rows> window_;
+    std::vector<int> neighbours_;
+    ColourSet explainedAlone_;
+    ColourSet smoothedSet_;
+    std::uint64_t total_ = 0;
+    std::uint64_t shifted_ = 0;
+    std::uint64_t windows_ = 0;
+    std::uint64_t smoothed_ = 0;
+    std::vector<Colour> nearColours_;
+};
+
+// The likely causes of a picture's wrong colours, read once from the top.
+std::vector<LikelyCause> LikelyCauses(Picture& picture, const CancelCheck& cancel);
+
+}  // namespace tintwell

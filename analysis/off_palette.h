@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "conversion/colour.h"
+#include "conversion/picture.h"
+
+namespace tintwell {
+
+// A colour of a picture that is not in the palette.
+struct OffPaletteColour {
+    Colour colour;
+    std::uint64_t count = 0;  // pixels
+    int x = 0;                // its first pixel, from the top left
+    int y = 0;
+};
+
+// The colours of a picture that are not in the palette: the first `limit` by
+// first pixel, each with its count, and how many more there are.
+struct OffPaletteSurvey {
+    std::vector<OffPaletteColour> listed;
+    std::uint64_t moreColours = 0;
+    std::uint64_t morePixels = 0;
+
+    bool Clean() const { return listed.empty() && moreColours == 0; }
+};
+
+struct SurveyOptions {
+    std::size_t limit = std::numeric_limits<std::size_t>::max();  // colours listed
+    // Stop reading at the first colour beyond the limit, which then counts as
+    // the one more colour: for work that has no use for a picture with more.
+    bool stopBeyondLimit = false;
+};
+
+// What else wants to see a picture's rows while the survey reads them, so
+// that the picture is read once.
+class SurveyWatcher {
+public:
+    virtual ~SurveyWatcher() = default;
+    // Each colour not in the palette, once, when its first pixel is read.
+    virtual void FirstSight(Colour colour) = 0;
+    // Each row, from the top, after its first sights: its colours and the
+    // palette slot of each (-1 for a colour not in the palette).
+    virtual void Row(std::vector<Colour> colours, std::vector<std::int16_t> slots) = 0;
+};
+
+// Reads the picture once from the top, calling cancel before each row.
+// Memory stays bounded whatever the picture holds: one bit per possible colour
+// says which were seen, and only the listed ones are counted one by one.
+OffPaletteSurvey SurveyOffPalette(Picture& picture, const SurveyOptions& options, const CancelCheck& cancel,
+                                  SurveyWatcher* watcher = nullptr);
+
+}  // namespace tintwell

@@ -1,0 +1,25 @@
+#include "conversion/baf_reader.h"
+
+#include <algorithm>
+
+namespace tintwell {
+
+void BafReader::SetWidth(int width) {
+    width_ = static_cast<std::size_t>(width);
+    bandRows_ = std::max<std::size_t>(1, kBandBytes / width_);
+    band_.clear();
+}
+
+void BafReader::Row(int y, std::span<std::uint8_t> row) {
+    const auto wanted = static_cast<std::size_t>(y);
+    if (band_.empty() || wanted < first_ || wanted >= first_ + band_.size() / width_) {
+        // Bitmaps are written from the bottom up, so the band ends at this row.
+        first_ = wanted + 1 >= bandRows_ ? wanted + 1 - bandRows_ : 0;
+        band_.resize((wanted + 1 - first_) * width_);
+        if (file_.ReadSome(static_cast<std::uint64_t>(first_) * width_, band_) != band_.size())
+            throw FileChangedError();  // it shrank since it was opened
+    }
+    std::copy_n(band_.begin() + static_cast<std::ptrdiff_t>((wanted - first_) * width_), width_, row.begin());
+}
+
+}  // namespace tintwell

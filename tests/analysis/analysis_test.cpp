@@ -1,0 +1,127 @@
+// The colour analysis on pictures in memory, without the command line: what
+// it finds is data, and it stops when told to. The command line's tests show
+// the same work end to end, with its texts.
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "analysis/causes.h"
+#include "analysis/colour_map.h"
+#include "analysis/fix_plan.h"
+#include "analysis/off_palette.h"
+#include "bitmap/bitmap_reader.h"
+#include "tests/support/palette_colours.h"
+#include "tests/support/temp_dir.h"
+
+namespace tintwell {
+namespace {
+
+using testing::kBlack;
+using testing::kOffPalette;
+using testing::kWhite;
+using testing::TempDir;
+
+Colour Rgb(std::uint32_t rrggbb) { return Colour::FromRrggbb(rrggbb); }
+
+// Rows of colours, top first, all of one width.
+PixelBuffer Drawn(const std::vector<std::vector<Colour>>& rows) {
+    PixelBuffer picture(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+    for (int y = 0; y < picture.Height(); ++y) std::copy(rows[y].begin(), rows[y].end(), picture.Row(y));
+    return picture;
+}
+
+TEST(SurveyTest, ListsFirstColoursByFirstPixelAndSumsUpTheRest) {
+    const Colour a = Rgb(0x010203), b = Rgb(0x040506), c = Rgb(0x070809);
+    PixelBuffer picture = Drawn({{kBlack, a, b, a}, {c, a, kWhite, c}});
+    SurveyOptions options;
+    options.limit = 2;
+    const OffPaletteSurvey survey = SurveyOffPalette(picture, options, {});
+    ASSERT_EQ(survey.listed.size(), 2u);
+    EXPECT_EQ(survey.listed[0].colour, a);
+    EXPECT_EQ(survey.listed[0].count, 3u);
+    EXPECT_EQ(survey.listed[1].colour, b);
+    EXPECT_EQ(survey.listed[1].x, 2);
+    EXPECT_EQ(survey.listed[1].y, 0);
+    EXPECT_EQ(survey.moreColours, 1u);
+    EXPECT_EQ(survey.morePixels, 2u);
+    PixelBuffer clean = Drawn({{kBlack, kWhite}});
+    EXPECT_TRUE(SurveyOffPalette(clean, {}, {}).Clean());
+}
+
+TEST(SurveyTest, CancelStopsItBeforeTheNextRow) {
+    PixelBuffer picture = Drawn({{kBlack}, {kOffPalette}, {kBlack}});
+    int rows = 0;
+    const CancelCheck cancel = [&rows] {
+        if (++rows == 2) throw std::runtime_error("stop");
+    };
+    EXPECT_THROW(SurveyOffPalette(picture, {}, cancel), std::runtime_error);
+    EXPECT_EQ(rows, 2);
+}
+
+TEST(CausesTest, AreFaultsWithTheColoursTheyExplain) {
+    // 780000 and 787878 are 7B0000 and 7B7B7B saved in 5 bits a channel and
+    // widened by shifting; 123456 is no fault's.
+    const Colour shifted1 = Rgb(0x780000), shifted2 = Rgb(0x787878), random = Rgb(0x123456);
+    PixelBuffer allShifted = Drawn({{shifted1, kBlack, shifted2}});
+    EXPECT_EQ(LikelyCauses(allShifted, {}), (std::vector<LikelyCause>{{Fault::WidenedByShifting, 2, true}}));
+    PixelBuffer mostShifted = Drawn({{shifted1, random, shifted2}});
+    EXPECT_EQ(LikelyCauses(mostShifted, {}), (std::vector<LikelyCause>{{Fault::WidenedByShifting, 2, false}}));
+    PixelBuffer clean = Drawn({{kBlack, kWhite}});
+    EXPECT_TRUE(LikelyCauses(clean, {}).empty());
+    PixelBuffer noFault = Drawn({{random, kBlack}});
+    EXPECT_TRUE(LikelyCauses(noFault, {}).empty());
+}
+
+TEST(FixPlanTest, GivesEachWrongColourItsNearestSlotOrSaysWhyNot) {
+    PixelBuffer near = Drawn({{kBlack, Rgb(0x780000), Rgb(0x780000)}});
+    const FixPlan plan = PlanFix(near, kDefaultMaxDistance, {});
+    EXPECT_EQ(plan.verdict, FixPlan::Verdict::Ready);
+    ASSERT_EQ(plan.replacements.size(), 1u);
+    EXPECT_EQ(plan.replacements[0].slot, 1);  // 7B0000
+    EXPECT_EQ(plan.replacements[0].count, 2u);
+    EXPECT_DOUBLE_EQ(plan.replacements[0].distance, 3.0);
+    EXPECT_EQ(plan.SlotOf(Rgb(0x780000)), 1);
+    EXPECT_EQ(plan.SlotOf(kWhite), 66);
+    EXPECT_EQ(plan.SlotOf(Rgb(0x123456)), -1);
+
+    // 4000C0 is 48 from its nearest, 6B10CE.
+    PixelBuffer far = Drawn({{Rgb(0x780000), Rgb(0x4000C0)}});
+    const FixPlan farPlan = PlanFix(far, kDefaultMaxDistance, {});
+    EXPECT_EQ(farPlan.verdict, FixPlan::Verdict::TooFar);
+    ASSERT_EQ(farPlan.tooFar.size(), 1u);
+    EXPECT_EQ(farPlan.tooFar[0].colour, Rgb(0x4000C0));
+
+    PixelBuffer clean = Drawn({{kBlack}});
+    EXPECT_EQ(PlanFix(clean, kDefaultMaxDistance, {}).verdict, FixPlan::Verdict::Clean);
+
+    // One colour more than a fix takes, in a row of its own after the rest.
+    std::vector<Colour> many;
+    for (std::uint32_t i = 0; i <= kMaxFixColours; ++i) many.push_back(Rgb(0x010000 + i * 2 + 1));
+    PixelBuffer tooMany = Drawn({many});
+    EXPECT_EQ(PlanFix(tooMany, kDefaultMaxDistance, {}).verdict, FixPlan::Verdict::TooManyColours);
+}
+
+TEST(WritersTest, CancelledPartwayLeaveNoFile) {
+    const TempDir dir;
+    PixelBuffer picture = Drawn({{kOffPalette}, {kBlack}, {kWhite}});
+    int rows = 0;
+    const CancelCheck cancel = [&rows] {
+        if (++rows == 2) throw std::runtime_error("stop");
+    };
+    EXPECT_THROW(WriteColourMap(picture, dir.File("map.bmp"), cancel), std::runtime_error);
+    const FixPlan plan = PlanFix(picture, kDefaultMaxDistance, {});
+    rows = 0;
+    EXPECT_THROW(WriteFixed(picture, plan, dir.File("fixed.bmp"), cancel), std::runtime_error);
+    EXPECT_TRUE(dir.Listing().empty());
+
+    WriteFixed(picture, plan, dir.File("fixed.bmp"), {});
+    PixelBuffer fixed = ReadBitmapFile(dir.File("fixed.bmp"));
+    EXPECT_EQ(fixed.Pixel(0, 0), Rgb(0xA600A6));
+    EXPECT_EQ(fixed.Pixel(0, 2), kWhite);
+}
+
+}  // namespace
+}  // namespace tintwell
