@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <optional>
 #include <string>
 
@@ -26,8 +28,8 @@ public:
 
     HWND Handle() const { return window_; }
 
-    // Opens a path as File, Open does once its dialog is accepted; whatever
-    // else hands the window a file (a drop) comes in here too.
+    // Opens a path as File, Open does once its dialog is accepted. (A drop
+    // goes through the rules' Drop, which gives the dialog its name first.)
     void OpenPath(const std::wstring& path);
 
 private:
@@ -40,6 +42,8 @@ private:
     void Open1Click();
     void btConvertClick();
     void About1Click();
+    // Files dropped on the window from a file manager.
+    void WMDropFiles(HDROP drop);
 
     // What the rules ask of the window.
     void LoadPicture(const std::string& path, window_rules::PictureLoader loader) override;
