@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <vector>
+
 #include "win32/resource_ids.h"
 
 namespace tintwell::win32 {
@@ -32,6 +34,7 @@ TfmMain::TfmMain(HINSTANCE instance) : instance_(instance) {
     window_ = ::CreateWindowExW(0, kClassName, layout.caption, kStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                 CW_USEDEFAULT, nullptr, MakeMenu(layout), instance, this);
     controls_.Build(window_, layout);
+    ::DragAcceptFiles(window_, TRUE);
     FormCreate();
     // The dialogs after the main window, hidden until wanted.
     fmColourError.emplace(instance, window_);
@@ -67,6 +70,9 @@ LRESULT TfmMain::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             }
         });
         return 0;
+    case WM_DROPFILES:
+        ReportingErrors([&] { WMDropFiles(reinterpret_cast<HDROP>(wParam)); });
+        return 0;
     case WM_CLOSE:
         // Nothing closes while a conversion holds the window.
         if (LongRun::Running()) return 0;
@@ -91,6 +97,21 @@ void TfmMain::Open1Click() {
 }
 
 void TfmMain::OpenPath(const std::wstring& path) { commands_.Open(Utf8(path)); }
+
+void TfmMain::WMDropFiles(HDROP drop) {
+    std::vector<window_rules::DroppedItem> items;
+    const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT index = 0; index < count; ++index) {
+        std::wstring path(::DragQueryFileW(drop, index, nullptr, 0), L'\0');
+        ::DragQueryFileW(drop, index, path.data(), static_cast<UINT>(path.size() + 1));
+        items.emplace_back(Utf8(path));
+    }
+    ::DragFinish(drop);
+    // While a dialog holds the window it takes no input, and no drop either;
+    // the rules refuse one during a conversion.
+    if (!::IsWindowEnabled(window_)) return;
+    commands_.Drop(items);
+}
 
 void TfmMain::About1Click() {
     // Centred again at every showing, wherever the user left it last time.
@@ -118,6 +139,8 @@ void TfmMain::ShowPictureSize(int width, int height) {
 void TfmMain::SetPictureVisible(bool visible) {
     ::ShowWindow(controls_.Control(kImgInput), visible ? SW_SHOW : SW_HIDE);
 }
+
+void TfmMain::SetOpenDialogFileName(const std::string& path) { OpenDialog1.SetFileName(Wide(path)); }
 
 void TfmMain::ShowErrorMessage(const std::string& text) { win32::ShowErrorMessage(text); }
 

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <optional>
 #include <string>
 
@@ -26,8 +28,8 @@ public:
 
     HWND Handle() const { return window_; }
 
-    // Opens a path as File, Open does once its dialog is accepted; whatever
-    // else hands the window a file (a drop) comes in here too.
+    // Opens a path as File, Open does once its dialog is accepted. (A drop
+    // goes through the rules' Drop, which gives the dialog its name first.)
     void OpenPath(const std::wstring& path);
 
 private:
@@ -40,12 +42,15 @@ private:
     void Open1Click();
     void btConvertClick();
     void About1Click();
+    // Files dropped on the window from a file manager.
+    void WMDropFiles(HDROP drop);
 
     // What the rules ask of the window.
     void LoadPicture(const std::string& path, window_rules::PictureLoader loader) override;
     Picture& HeldPicture() override { return picture_; }
     void ShowPictureSize(int width, int height) override;
     void SetPictureVisible(bool visible) override;
+    void SetOpenDialogFileName(const std::string& path) override;
     void ShowErrorMessage(const std::string& text) override;
     void ConversionStarts() override;
     void ShowProgress(int position) override;

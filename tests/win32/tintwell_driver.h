@@ -6,9 +6,11 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -299,6 +301,35 @@ public:
         }
         ::SendInput(2, click, sizeof click[0]);
     }
+    // Drops files on the main window as the system hands over a drop from a
+    // file manager: WM_DROPFILES with their paths in a DROPFILES block, which
+    // the program reads with DragQueryFileW and lets go of with DragFinish.
+    // The block is written into the program's own memory, since a memory
+    // handle of this process means nothing in that one. Waited for (the
+    // program has handled the drop when it returns) unless the drop is to
+    // show a message, which the caller then answers.
+    void Drop(const std::vector<std::string>& paths, bool wait = true) const {
+        std::wstring names;
+        for (const std::string& path : paths) names += Wide(path) + L'\0';
+        names += L'\0';
+        DROPFILES header{};
+        header.pFiles = sizeof header;
+        header.fWide = TRUE;
+        std::vector<std::uint8_t> block(sizeof header + names.size() * sizeof(wchar_t));
+        std::memcpy(block.data(), &header, sizeof header);
+        std::memcpy(block.data() + sizeof header, names.data(), names.size() * sizeof(wchar_t));
+        void* remote = ::VirtualAllocEx(process_, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        ASSERT_NE(remote, nullptr);
+        ASSERT_TRUE(::WriteProcessMemory(process_, remote, block.data(), block.size(), nullptr));
+        const auto drop = reinterpret_cast<WPARAM>(remote);
+        if (wait) {
+            DWORD_PTR result = 0;
+            ASSERT_NE(::SendMessageTimeoutW(main_, WM_DROPFILES, drop, 0, SMTO_BLOCK, 10000, &result), 0);
+        } else {
+            ASSERT_TRUE(::PostMessageW(main_, WM_DROPFILES, drop, 0));
+        }
+    }
+
     // Convert by its access key, Alt+C. Like a menu's, the key can be taken
     // for a lone Alt, which selects the menu bar: then that is left and the
     // keys pressed again, until the button is seen pressed (disabled for the

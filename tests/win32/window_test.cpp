@@ -103,6 +103,16 @@ std::vector<std::uint8_t> CleanPicture(int width, int height) {
     return Bmp24(width, height, pixels);
 }
 
+// An icon of one 2 x 2 picture of 32 bits: its header (twice as high, for
+// the mask), its pixels, then its mask's two rows of four bytes.
+std::vector<std::uint8_t> TwoByTwoIcon() {
+    std::vector<std::uint8_t> icon = {0, 0, 1, 0, 1, 0, 2, 2, 0, 0, 1, 0, 32, 0, 64, 0, 0, 0, 22, 0, 0, 0,
+                                      40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0};
+    icon.resize(22 + 40 + 16 + 8, 0);
+    for (std::size_t at = 62; at < 78; at += 4) icon[at + 3] = 0xFF;  // opaque black
+    return icon;
+}
+
 TEST(MainWindow, StartsCentredWithEveryControlWhereTheTableSays) {
     Tintwell tintwell;
     ASSERT_NE(tintwell.Main(), nullptr);
@@ -281,13 +291,7 @@ TEST(Errors, AreToldAndTheProgramCarriesOn) {
     const std::string picture = folder.File("cot.bmp");
     WriteBytes(picture, CleanPicture(4, 4));
     WriteBytes(folder.File("notes.txt"), {'h', 'i'});
-    // An icon of one 2 x 2 picture of 32 bits: its header (twice as high, for
-    // the mask), its pixels, then its mask's two rows of four bytes.
-    std::vector<std::uint8_t> icon = {0, 0, 1, 0, 1, 0, 2, 2, 0, 0, 1, 0, 32, 0, 64, 0, 0, 0, 22, 0, 0, 0,
-                                      40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0};
-    icon.resize(22 + 40 + 16 + 8, 0);
-    for (std::size_t at = 62; at < 78; at += 4) icon[at + 3] = 0xFF;  // opaque black
-    WriteBytes(folder.File("dot.ico"), icon);
+    WriteBytes(folder.File("dot.ico"), TwoByTwoIcon());
     Tintwell tintwell;
     ASSERT_NE(tintwell.Main(), nullptr);
     const struct {
@@ -339,6 +343,121 @@ TEST(Errors, AreToldAndTheProgramCarriesOn) {
         converted = WaitFor([&] { return ReadBytes(picture + ".baf").size() == 16; }, 5s);
     }
     EXPECT_TRUE(converted);
+}
+
+// A file dropped from a file manager opens as File, Open would open that path;
+// Convert then writes beside it, and the open dialog starts in its folder with
+// its name.
+TEST(Drop, OneBitmapOpensConvertsBesideItAndIsWhereTheOpenDialogStarts) {
+    TempDir elsewhere;
+    WriteBytes(elsewhere.File("cot.bmp"), CleanPicture(7, 2));
+    TempDir folder;
+    const std::string picture = folder.File("cot.bmp");
+    WriteBytes(picture, CleanPicture(5, 3));
+    Tintwell tintwell;
+    ASSERT_NE(tintwell.Main(), nullptr);
+    tintwell.Open(elsewhere.File("cot.bmp"));
+    tintwell.Drop({picture});
+    EXPECT_EQ(TextOf(Tintwell::Control(tintwell.Main(), "lblWidth")), L"5");
+    EXPECT_EQ(TextOf(Tintwell::Control(tintwell.Main(), "lblHeight")), L"3");
+    tintwell.Convert();
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(PathOf(picture + ".baf")); }));
+    ASSERT_TRUE(tintwell.Idle());
+    EXPECT_EQ(ReadBytes(picture + ".baf").size(), 5u * 3u);
+    EXPECT_FALSE(fs::exists(PathOf(elsewhere.File("cot.bmp.baf"))));
+
+    // Accepted as it starts, the dialog opens the dropped file's name in the
+    // dropped file's folder: the picture there has changed meanwhile.
+    WriteBytes(picture, CleanPicture(9, 4));
+    ASSERT_TRUE(tintwell.Menu('F'));
+    Press('O');
+    const HWND dialog = tintwell.Window(L"#32770", L"Select Bitmap");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(TextOf(::GetDlgItem(dialog, 0x47c)), L"cot.bmp");  // the dialog's file name box
+    Press(VK_RETURN);
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }));
+    EXPECT_TRUE(WaitFor([&] { return TextOf(Tintwell::Control(tintwell.Main(), "lblWidth")) == L"9"; }))
+        << tintwell.Describe();
+}
+
+TEST(Drop, AnIconShowsAndAFileThatIsNoPictureGetsOpensMessage) {
+    TempDir folder;
+    WriteBytes(folder.File("dot.ico"), TwoByTwoIcon());
+    WriteBytes(folder.File("notes.txt"), {'h', 'i'});
+    Tintwell tintwell;
+    ASSERT_NE(tintwell.Main(), nullptr);
+    tintwell.Drop({folder.File("dot.ico")});
+    EXPECT_EQ(TextOf(Tintwell::Control(tintwell.Main(), "lblWidth")), L"2");
+    EXPECT_EQ(TextOf(Tintwell::Control(tintwell.Main(), "lblHeight")), L"2");
+    EXPECT_TRUE(::IsWindowVisible(Tintwell::Control(tintwell.Main(), "imgInput")));
+
+    tintwell.Drop({folder.File("notes.txt")}, false);
+    const HWND box = tintwell.Window(L"#32770", L"Error");
+    ASSERT_NE(box, nullptr) << tintwell.Describe();
+    EXPECT_EQ(MessageOf(box), L"notes.txt doesn't appear to be a valid bitmap");
+    Press(VK_RETURN);
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box); }));
+    EXPECT_FALSE(::IsWindowVisible(Tintwell::Control(tintwell.Main(), "imgInput")));
+}
+
+// Several files, a folder, a file that is not there; a drop while the About
+// box holds the window: nothing said, nothing changed.
+TEST(Drop, AnythingButOneFileIsRefusedWithoutAWord) {
+    TempDir folder;
+    const std::string picture = folder.File("cot.bmp");
+    WriteBytes(picture, CleanPicture(4, 4));
+    const std::string other = folder.File("other.bmp");
+    WriteBytes(other, CleanPicture(6, 6));
+    fs::create_directory(PathOf(folder.File("pictures.bmp")));
+    Tintwell tintwell;
+    ASSERT_NE(tintwell.Main(), nullptr);
+    tintwell.Open(picture);
+    const struct {
+        const char* what;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {"two files", {other, picture}},
+        {"a folder", {folder.File("pictures.bmp")}},
+        {"a missing file", {folder.File("gone.bmp")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tintwell.Drop(c.paths);
+        EXPECT_EQ(tintwell.Describe(), "[TfmMain \"Tintwell\"] ");
+    }
+    ASSERT_TRUE(tintwell.Menu('H'));
+    Press('A');
+    const HWND about = tintwell.Window(L"TAboutBox", L"Tintwell About");
+    ASSERT_NE(about, nullptr);
+    tintwell.Drop({other});
+    Press(VK_RETURN);
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(about); }));
+    EXPECT_EQ(TextOf(Tintwell::Control(tintwell.Main(), "lblWidth")), L"4");
+    // Convert still writes beside the picture opened.
+    tintwell.Convert();
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(PathOf(picture + ".baf")); }));
+    ASSERT_TRUE(tintwell.Idle());
+    EXPECT_FALSE(fs::exists(PathOf(other + ".baf")));
+}
+
+TEST(Drop, DuringAConversionIsRefused) {
+    TempDir folder;
+    const std::string picture = folder.File("big.bmp");
+    WriteBytes(picture, CleanPicture(2048, 2048));
+    const std::string other = folder.File("other.bmp");
+    WriteBytes(other, CleanPicture(3, 1));
+    Tintwell tintwell;
+    ASSERT_NE(tintwell.Main(), nullptr);
+    tintwell.Open(picture);
+    // The drop waits behind the click, so it comes while the run holds the
+    // window.
+    ::PostMessageW(Tintwell::Control(tintwell.Main(), "btConvert"), BM_CLICK, 0, 0);
+    tintwell.Drop({other}, false);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(PathOf(picture + ".baf")); }, 60s));
+    ASSERT_TRUE(tintwell.Idle());
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(TextOf(Tintwell::Control(tintwell.Main(), "lblWidth")), L"2048");
+    EXPECT_EQ(tintwell.Describe(), "[TfmMain \"Tintwell\"] ");
 }
 
 }  // namespace
