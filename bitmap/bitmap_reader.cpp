@@ -243,6 +243,9 @@ PixelBuffer DecodeBitmap(std::span<const std::uint8_t> fileBytes) {
 StreamedBitmap::StreamedBitmap(const std::string& path) {
     file_ = std::make_unique<BitmapFile>(path);
     layout_ = std::make_unique<BitmapLayout>(ReadLayout(*file_));
+    if (layout_->width > kMaxStreamedWidth)
+        throw BitmapError("picture of " + std::to_string(layout_->width) + " pixels wide is wider than the " +
+                          std::to_string(kMaxStreamedWidth) + " pixels this program reads");
     if (layout_->IsRle()) {
         rle_ = std::make_unique<RleRows>(*file_, *layout_);
         return;

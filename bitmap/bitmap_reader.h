@@ -27,6 +27,10 @@ inline constexpr std::uint64_t kMaxBitmapPixels = TINTWELL_MAX_BITMAP_PIXELS;
 inline constexpr std::uint64_t kMaxBitmapPixels = std::uint64_t{1} << 28;
 #endif
 
+// The widest picture read from a file on demand: a row is held whole while
+// it is converted, so this bounds the memory a picture of any shape costs.
+inline constexpr int kMaxStreamedWidth = 1 << 18;
+
 // The whole picture, decoded from the file in one pass straight into the
 // buffer. A file that cannot be opened or read raises IoError; anything wrong
 // with its content raises BitmapError.
