@@ -45,7 +45,7 @@ TEST(BitmapWriter, AsksForEachRowOnceFromTheTopAndStoresThemWhereTheyBelong) {
             ASSERT_EQ(read.Height(), height);
             for (int y = 0; y < height; ++y)
                 for (const int x : {0, width / 2, width - 1}) {
-                    const Colour want = colour ? ColourAt(x, y) : table[static_cast<std::size_t>(y)];
+                    const Colour want = colour ? ColourAt(x, y) : table[static_cast<std::size_t>(y % 256)];
                     ASSERT_EQ(read.Row(y)[x], want) << x << ", " << y;
                 }
         }

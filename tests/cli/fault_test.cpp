@@ -106,6 +106,10 @@ TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
     sizeLimit.fileSizeLimit = 1536 * 1024;
     ChildSetup blockSizeLimit;
     blockSizeLimit.fileSizeLimit = 1024 * 1024;
+    // Inside the last block: no later write fails, so only the check of the
+    // short write itself keeps a truncated .baf from being reported as done.
+    ChildSetup lastBlockSizeLimit;
+    lastBlockSizeLimit.fileSizeLimit = 3584 * 1024;
 
     const Fault faults[] = {
         {"an earlier .baf", Picture::Small, Before::Baf, Action::Run, plain, false, 0, "",
@@ -126,6 +130,8 @@ TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
         {"read-only folder, writable .baf", Picture::Small, Before::Baf, Action::Run, unprivileged, true, 1,
          "x.bmp: x.bmp.baf: File access denied\n", {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
         {"disk full partway", Picture::Large, Before::Baf, Action::Run, sizeLimit, false, 1,
+         "x.bmp: x.bmp.baf: Disk full\n", {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
+        {"disk full in the last block", Picture::Large, Before::Baf, Action::Run, lastBlockSizeLimit, false, 1,
          "x.bmp: x.bmp.baf: Disk full\n", {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
         {"file-size limit reached", Picture::Large, Before::Baf, Action::Run, blockSizeLimit, false, 1,
          "x.bmp: x.bmp.baf: Disk full\n", {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
