@@ -214,7 +214,9 @@ PixelBuffer ReadBitmapFile(const std::string& path) {
     const BitmapLayout layout = ReadLayout(file);
     if (layout.IsRle()) {
         FileSource source(file, layout.dataOffset);
-        return DecodeRleWhole(layout, source);
+        PixelBuffer pixels = DecodeRleWhole(layout, source);
+        file.ConfirmUnchanged();  // rewritten in place while it was read: its rows may mix two pictures
+        return pixels;
     }
     const RowDecoder decoder(layout);
     PixelBuffer pixels = NewPicture(layout);
@@ -222,6 +224,7 @@ PixelBuffer ReadBitmapFile(const std::string& path) {
                      [&](const std::uint8_t* bytes, std::uint64_t row, std::uint64_t x, std::uint64_t n) {
                          decoder.Decode(bytes, n, pixels.Row(DisplayRow(layout, row)) + x);
                      });
+    file.ConfirmUnchanged();
     return pixels;
 }
 
@@ -243,9 +246,6 @@ PixelBuffer DecodeBitmap(std::span<const std::uint8_t> fileBytes) {
 StreamedBitmap::StreamedBitmap(const std::string& path) {
     file_ = std::make_unique<BitmapFile>(path);
     layout_ = std::make_unique<BitmapLayout>(ReadLayout(*file_));
-    if (layout_->width > kMaxStreamedWidth)
-        throw BitmapError("picture of " + std::to_string(layout_->width) + " pixels wide is wider than the " +
-                          std::to_string(kMaxStreamedWidth) + " pixels this program reads");
     if (layout_->IsRle()) {
         rle_ = std::make_unique<RleRows>(*file_, *layout_);
         return;

@@ -52,8 +52,7 @@ public:
             throw PngError("picture of " + std::to_string(ihdr_.width) + " by " + std::to_string(ihdr_.height) +
                            " pixels is too large");
         if (ihdr_.width > kMaxStreamedWidth)
-            throw PngError("picture of " + std::to_string(ihdr_.width) + " pixels wide is wider than the " +
-                           std::to_string(kMaxStreamedWidth) + " pixels this program reads");
+            throw PngError(TooWideText(ihdr_.width));  // refused before its scanline is allocated
         if (Interlaced() && std::uint64_t{ihdr_.width} * ihdr_.height * sizeof(Colour) > kInterlacedBytesLimit)
             throw PngError("interlaced picture of " + std::to_string(ihdr_.width) + " by " +
                            std::to_string(ihdr_.height) +
