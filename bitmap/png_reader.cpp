@@ -157,6 +157,9 @@ private:
     void Check(int result) {
         if (result == 0) return;
         if (pending_) std::rethrow_exception(std::exchange(pending_, nullptr));
+        // Bytes that no longer make a PNG because the file was rewritten meanwhile
+        // are told as that, not as a broken file.
+        file_.ConfirmUnchanged();
         switch (result) {
             case SPNG_IO_EOF: throw PngError("truncated PNG file");
             case SPNG_ESIGNATURE: throw PngError("not a PNG file");

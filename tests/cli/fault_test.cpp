@@ -302,13 +302,17 @@ TEST(CliFaults, AnInputChangedWhileItIsReadLeavesTheEarlierOutput) {
         {".baf cut short", "x.baf", {"render", "--width", "4096", "x.baf", "out.bmp"}, "out.bmp", true},
     };
     const Bytes png = LargePng();
-    const Bytes baf(std::size_t{kLargeWidth} * kLargeHeight, 66);
+    // Four times the picture: rendering is quicker than decoding, and must
+    // still be caught with blocks to come.
+    const Bytes baf(std::size_t{kLargeWidth} * kLargeHeight * 4, 66);
     const Bytes earlier = {9, 9, 9};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (int attempt = 1;; ++attempt) {
             TempDir dir;
-            Bytes input = std::string(c.input) == "x.png" ? png : baf;
+            const bool isPng = std::string(c.input) == "x.png";
+            Bytes input = isPng ? png : baf;
+            const std::uint64_t outputSize = isPng ? std::uint64_t{kLargeWidth} * kLargeHeight : baf.size();
             WriteBytes(dir.File(c.input), input);
             fs::last_write_time(dir.File(c.input), fs::file_time_type{});
             WriteBytes(dir.File(c.output), earlier);
@@ -325,7 +329,7 @@ TEST(CliFaults, AnInputChangedWhileItIsReadLeavesTheEarlierOutput) {
                     ::waitpid(run.Pid(), &waitStatus, WUNTRACED);
                     // Two blocks still to come: the last rows are not read yet.
                     caught = WIFSTOPPED(waitStatus) && ::stat(written.c_str(), &status) == 0 &&
-                             static_cast<std::uint64_t>(status.st_blocks) * 512 <= baf.size() - (2u << 20);
+                             static_cast<std::uint64_t>(status.st_blocks) * 512 + (2u << 20) <= outputSize;
                     break;
                 }
             }
@@ -337,7 +341,7 @@ TEST(CliFaults, AnInputChangedWhileItIsReadLeavesTheEarlierOutput) {
             }
             ::kill(run.Pid(), SIGCONT);
             const CliResult result = run.Finish();
-            if (!caught && attempt < 5) continue;
+            if (!caught && attempt < 10) continue;
             EXPECT_TRUE(caught) << "the run was never caught writing";
             EXPECT_EQ(result.status, 1);
             EXPECT_EQ(result.err, std::string(c.input) + ": The file changed while it was being read\n");
