@@ -99,6 +99,8 @@ private:
         const int result = spng_decode_scanline(ctx_.get(), scanline_.data(), scanline_.size());
         if (result == SPNG_EOI) {
             Check(spng_decode_chunks(ctx_.get()));
+            // The library lets an end marker without its check value pass.
+            if (!std::equal(lastType_, lastType_ + 4, "IEND") || passLeft_ != 0) throw PngError("truncated PNG file");
             return false;
         }
         Check(result);
@@ -210,6 +212,7 @@ private:
             const bool ancillary = (head[4] & 0x20) != 0;
             // A length beyond 2^31 - 1 is broken: the library says so.
             if (!ancillary || length > 0x7FFFFFFFu) {
+                std::copy(head + 4, head + 8, lastType_);
                 passLeft_ = std::uint64_t{length} + 12;
                 return;
             }
@@ -219,6 +222,7 @@ private:
 
     const InputFile& file_;
     std::uint64_t offset_ = 0;
+    char lastType_[4] = {};       // of the chunk let through last
     std::uint64_t passLeft_ = 8;  // bytes to let through before the next chunk: first, the signature
     std::exception_ptr pending_;
     std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx_;

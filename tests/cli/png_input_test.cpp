@@ -200,6 +200,7 @@ TEST(CliPng, RefusesWhatIsNoPngOrABrokenOneWritingNothing) {
         {"bitmap", Bmp24(1, 1, {PaletteColour(0)}), "not a PNG file"},
         {"cut in its pixels", Bytes(whole.begin(), whole.begin() + idat + 40), "truncated PNG file"},
         {"without its end", Bytes(whole.begin(), whole.end() - 12), "truncated PNG file"},
+        {"its end marker cut short", Bytes(whole.begin(), whole.end() - 2), "truncated PNG file"},
         {"damaged pixels", badCrc, "broken PNG file: IDAT stream error"},
         {"too large", huge, "picture of 20000 by 20000 pixels is too large"},
         {"interlaced, too large to hold whole", interlacedHuge,
