@@ -136,6 +136,21 @@ FileHandle CreateNew(const std::string& path) {
     return {fd};
 }
 
+std::size_t WriteSomeAt(FileHandle file, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written =
+            ::pwrite(Fd(file), bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            Fail();
+        }
+        done += static_cast<std::size_t>(written);
+        if (done < bytes.size()) break;
+    }
+    return done;
+}
+
 std::size_t WriteSome(FileHandle file, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {

@@ -208,6 +208,21 @@ FileHandle CreateNew(const std::string& path) {
     return FromHandle(handle);
 }
 
+std::size_t WriteSomeAt(FileHandle file, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const auto wanted = static_cast<DWORD>(std::min(bytes.size() - done, kLargestPiece));
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>((offset + done) & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+        DWORD written = 0;
+        if (!::WriteFile(Handle(file), bytes.data() + done, wanted, &written, &at)) Fail();
+        done += written;
+        if (written < wanted) break;
+    }
+    return done;
+}
+
 std::size_t WriteSome(FileHandle file, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
