@@ -48,10 +48,15 @@ ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath,
                 const std::int32_t slot = FindPaletteIndex(colours[x]);
                 if (slot < 0) {
                     progress(0);
-                    // The earlier .baf no longer matches the picture.
-                    output.DiscardWithEarlier();
+                    output.Discard();
                     const int column = static_cast<int>(x);
-                    return ConversionOutcome::InvalidColour(column, y, picture.Pixel(column, y));
+                    const Colour colour = picture.Pixel(column, y);
+                    // The earlier .baf no longer matches the picture; but it goes
+                    // only once the error is certain: the colour read again, and
+                    // all read from one picture. Any failure before keeps it.
+                    picture.ConfirmUnchanged();
+                    output.DiscardWithEarlier();
+                    return ConversionOutcome::InvalidColour(column, y, colour);
                 }
                 slots[x] = static_cast<std::uint8_t>(slot);
             }

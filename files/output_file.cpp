@@ -118,7 +118,7 @@ void PendingOutput::Discard() {
 }
 
 void PendingOutput::DiscardWithEarlier() {
-    Discard();
+    if (!done_) Discard();
     AboutOutput(finalPath_, [&] {
         try {
             files::os::Erase(finalPath_);

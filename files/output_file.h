@@ -40,8 +40,9 @@ public:
     void Commit();
     // Closes and removes the temporary file now.
     void Discard();
-    // Discards, and also removes the file under the final name, if any: for
-    // an output whose earlier version no longer matches its source.
+    // Discards (unless that is done), and also removes the file under the
+    // final name, if any: for an output whose earlier version no longer
+    // matches its source.
     void DiscardWithEarlier();
 
     // The name being written under, until the final one.
