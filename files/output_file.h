@@ -17,7 +17,8 @@ namespace tintwell {
 // symbolic link of that name is replaced by the rename, never written through.
 // Given up (an error, an early return, Discard), the temporary file is
 // removed; a process killed outright leaves at most that temporary file,
-// never a partial file under the final name.
+// never a partial file under the final name. A file it replaces passes its
+// permission bits and group on to the new one (see KeepAccessOf).
 //
 // Nothing is forced to the disk (no fsync): after a crash of the whole system
 // an output may be lost or empty, but it can always be made again from its
