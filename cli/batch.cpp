@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "cli/interrupt.h"
+#include "cli/streams.h"
 
 namespace tintwell::cli {
 
@@ -23,7 +24,7 @@ public:
         std::lock_guard lock(mutex_);
         reports_[index] = std::move(report);
         ++done_;
-        if (progress_) std::fputs("\r\033[K", stderr);
+        if (progress_) WriteText(Stream::Error, "\r\033[K");
         while (next_ < reports_.size() && reports_[next_]) {
             Print(*reports_[next_]);
             allOk_ = allOk_ && reports_[next_]->ok;
@@ -38,7 +39,7 @@ public:
     // goes out, in order, and the progress line goes.
     void Finish() {
         std::lock_guard lock(mutex_);
-        if (progress_ && done_ < reports_.size()) std::fputs("\r\033[K", stderr);
+        if (progress_ && done_ < reports_.size()) WriteText(Stream::Error, "\r\033[K");
         for (; next_ < reports_.size(); ++next_) {
             if (!reports_[next_]) {
                 allOk_ = false;
@@ -47,25 +48,21 @@ public:
             Print(*reports_[next_]);
             allOk_ = allOk_ && reports_[next_]->ok;
         }
-        std::fflush(stdout);
     }
 
     bool AllOk() const { return allOk_; }
 
 private:
-    void ShowProgress() const { std::fprintf(stderr, "%zu of %zu pictures done", done_, reports_.size()); }
+    void ShowProgress() {
+        if (!WriteText(Stream::Error, std::to_string(done_) + " of " + std::to_string(reports_.size()) +
+                                          " pictures done"))
+            allOk_ = false;
+    }
 
-    static void Print(const Report& report) {
-        for (const auto& line : report.lines) {
-            if (line.toStdout) {
-                std::fputs(line.text.c_str(), stdout);
-                std::fputc('\n', stdout);
-            } else {
-                std::fflush(stdout);  // keep the two streams in step on a terminal
-                std::fputs(line.text.c_str(), stderr);
-                std::fputc('\n', stderr);
-            }
-        }
+    // A line that cannot be written fails the run; nothing after it is written.
+    void Print(const Report& report) {
+        for (const auto& line : report.lines)
+            if (!WriteLine(line.toStdout ? Stream::Output : Stream::Error, line.text)) allOk_ = false;
     }
 
     std::mutex mutex_;
@@ -83,8 +80,8 @@ bool RunBatch(std::size_t itemCount, const std::vector<std::vector<std::size_t>>
     Printer printer(itemCount, options.progress);
     std::atomic<std::size_t> nextGroup{0};
     const auto worker = [&] {
-        // After Ctrl-C no new picture is started.
-        for (std::size_t group; !WasInterrupted() && (group = nextGroup.fetch_add(1)) < groups.size();)
+        // After Ctrl-C, or once the output is gone, no new picture is started.
+        for (std::size_t group; !ShouldStop() && (group = nextGroup.fetch_add(1)) < groups.size();)
             for (const std::size_t item : groups[group]) printer.Deliver(item, work(item));
     };
     const std::size_t threads = std::min<std::size_t>(std::max(options.jobs, 1), groups.size());

@@ -38,9 +38,10 @@ Report Guarded(const std::string& rawPath, Body body) {
         ThrowIfInterrupted();
         body(report);
     } catch (const OutputError& e) {
-        report.Error(path + ": " + ShownPath(e.Path()) + ": " + e.what());
+        report.Error(path + ": " + ShownPath(e.Path()) + ": " + ShownPath(e.what()));
     } catch (...) {
-        report.Error(path + ": " + CurrentErrorText());
+        // Messages can hold parts of names too (an extension, an output's path).
+        report.Error(path + ": " + ShownPath(CurrentErrorText()));
     }
     return report;
 }
@@ -76,8 +77,11 @@ std::vector<std::vector<std::size_t>> OneGroupEach(std::size_t count) {
     return groups;
 }
 
-void ConvertOne(const std::string& path, Report& report) {
+void ConvertOne(const std::string& path, bool allowLarge, Report& report) {
     auto picture = OpenStreamedPicture(path);
+    RefuseLargeOutput(path, BafPathFor(path),
+                      static_cast<std::uint64_t>(picture->Width()) * static_cast<std::uint64_t>(picture->Height()),
+                      allowLarge);
     // The run calls this before every row: the place to stop on Ctrl-C, with
     // its clean-up deleting the unfinished file.
     const auto outcome = RunConversion(*picture, path, picture->Height() - 1, picture->Width() - 1,
@@ -87,7 +91,7 @@ void ConvertOne(const std::string& path, Report& report) {
                      std::to_string(outcome.y) + ": " + HexOf(outcome.colour));
 }
 
-void CheckOne(const std::string& rawPath, std::size_t limit, bool withMap, Report& report) {
+void CheckOne(const std::string& rawPath, std::size_t limit, bool withMap, bool allowLarge, Report& report) {
     auto picture = OpenStreamedPicture(rawPath);
     // The likely causes come from the same reading of the picture.
     CauseFinder causes(picture->Width());
@@ -112,6 +116,8 @@ void CheckOne(const std::string& rawPath, std::size_t limit, bool withMap, Repor
                    std::to_string(survey.morePixels) + " pixels");
     for (const LikelyCause& cause : causes.Finish()) report.Out(path + ": " + CauseText(cause));
     if (withMap) {
+        RefuseLargeOutput(rawPath, MapPathFor(rawPath), ColourBitmapBytes(picture->Width(), picture->Height()),
+                          allowLarge);
         WriteColourMap(*picture, MapPathFor(rawPath), ThrowIfInterrupted);
         report.Out(path + ": map " + ShownPath(MapPathFor(rawPath)));
     }
@@ -119,26 +125,30 @@ void CheckOne(const std::string& rawPath, std::size_t limit, bool withMap, Repor
 
 }  // namespace
 
-int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet) {
+int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet, bool allowLarge) {
     BatchOptions options;
     options.jobs = jobs;
     options.progress = !quiet && files::os::StandardErrorIsTerminal();
-    const bool ok = RunBatch(paths.size(), GroupsByOutput(paths), options, [&paths](std::size_t i) {
-        return Guarded(paths[i], [&](Report& report) { ConvertOne(paths[i], report); });
+    const bool ok = RunBatch(paths.size(), GroupsByOutput(paths), options, [&](std::size_t i) {
+        return Guarded(paths[i], [&](Report& report) { ConvertOne(paths[i], allowLarge, report); });
     });
     return ok ? 0 : 1;
 }
 
-int CheckPictures(const std::vector<std::string>& paths, std::size_t limit, bool withMaps) {
+int CheckPictures(const std::vector<std::string>& paths, std::size_t limit, bool withMaps, bool allowLarge) {
     const bool ok = RunBatch(paths.size(), OneGroupEach(paths.size()), BatchOptions{}, [&](std::size_t i) {
-        return Guarded(paths[i], [&](Report& report) { CheckOne(paths[i], limit, withMaps, report); });
+        return Guarded(paths[i], [&](Report& report) { CheckOne(paths[i], limit, withMaps, allowLarge, report); });
     });
     return ok ? 0 : 1;
 }
 
-int FixPicture(const std::string& path, const std::string& outPath, double maxDistance) {
-    const bool ok = RunBatch(1, OneGroupEach(1), BatchOptions{}, [&](std::size_t) {
-        return Guarded(path, [&](Report& report) { FixOne(path, outPath, maxDistance, report); });
+// One at a time, in the order given: a picture named twice, or one that is
+// another's output, is then read and written in a known order.
+int FixPictures(const std::vector<std::string>& paths, const std::string& outPath, double maxDistance,
+                bool allowLarge) {
+    const bool ok = RunBatch(paths.size(), OneGroupEach(paths.size()), BatchOptions{}, [&](std::size_t i) {
+        const std::string out = outPath.empty() ? FixedPathFor(paths[i]) : outPath;
+        return Guarded(paths[i], [&](Report& report) { FixOne(paths[i], out, maxDistance, allowLarge, report); });
     });
     return ok ? 0 : 1;
 }
@@ -150,9 +160,10 @@ void RenderBafFile(int width, const std::string& bafPath, const std::string& out
     WriteRenderedBaf(baf, width, outPath, ThrowIfInterrupted);
 }
 
-int RenderBaf(int width, const std::string& bafPath, const std::string& outPath) {
-    const bool ok = RunBatch(1, OneGroupEach(1), BatchOptions{}, [&](std::size_t) {
-        return Guarded(bafPath, [&](Report&) { RenderBafFile(width, bafPath, outPath); });
+int RenderBafs(int width, const std::vector<std::string>& bafPaths, const std::string& outPath) {
+    const bool ok = RunBatch(bafPaths.size(), OneGroupEach(bafPaths.size()), BatchOptions{}, [&](std::size_t i) {
+        const std::string out = outPath.empty() ? RenderedPathFor(bafPaths[i]) : outPath;
+        return Guarded(bafPaths[i], [&](Report&) { RenderBafFile(width, bafPaths[i], out); });
     });
     return ok ? 0 : 1;
 }

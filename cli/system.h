@@ -13,7 +13,8 @@ namespace tintwell::cli {
 // in UTF-16, and main's argv would lose every letter outside the code page.
 std::vector<std::string> ArgumentsInUtf8(int argc, char** argv);
 
-// Makes standard output and error show UTF-8 text as such on a console.
+// Makes standard output and error show UTF-8 text as such on a console, and
+// a write to a closed pipe fail rather than end the process.
 void PrepareStandardStreams();
 
 }  // namespace tintwell::cli
