@@ -16,6 +16,10 @@ _tintwell_cli() {
 
     case $prev in
         --jobs | -j | --width | -w | --max-distance | -d | --limit | -l) return ;;  # a number: nothing to offer
+        --output | -o)
+            _filedir bmp
+            return
+            ;;
     esac
 
     local options
@@ -24,10 +28,10 @@ _tintwell_cli() {
             COMPREPLY=($(compgen -W 'convert check fix render --help --version' -- "$cur"))
             return
             ;;
-        convert) options='--jobs --quiet --help' ;;
-        check) options='--limit --map --help' ;;
-        fix) options='--max-distance --help' ;;
-        render) options='--width --help' ;;
+        convert) options='--jobs --quiet --large --help' ;;
+        check) options='--limit --map --large --help' ;;
+        fix) options='--max-distance --output --large --help' ;;
+        render) options='--width --output --help' ;;
     esac
 
     if [[ $cur == -* ]]; then
