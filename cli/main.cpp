@@ -246,7 +246,8 @@ int Run(CommandLine& line, const std::vector<std::string>& given) {
         // CLI11 would only say that a picture is missing, or not expected.
         const std::string dashed = DashedName(line.app, arguments);
         if (!dashed.empty()) {
-            WriteLine(Stream::Error, ShownPath(dashed) + ": to name a picture that starts with \"-\", put \"--\" before it");
+            WriteLine(Stream::Error,
+                      ShownPath(dashed) + ": to name a picture that starts with \"-\", put \"--\" before it");
             return kUsageError;
         }
         // CLI11 would only say that "a subcommand" is required.

@@ -39,9 +39,9 @@ int ProgressAtRow(std::int32_t row, std::int32_t lastRow);
 // the palette, deleting what it wrote and the earlier .baf, which no longer
 // matches the picture: that only once the colour is read again and the picture
 // confirmed unchanged; any other way out leaves the earlier .baf as it was.
-// Whichever way it ends, progress ends at 0 and no unfinished file is left; errors (OutputError for the .baf, or whatever the
-// picture raises, FileChangedError among them) go on to the caller after that
-// clean-up. If the .baf could not be replaced, nothing happens but the error.
+// Whichever way it ends, progress ends at 0 and no unfinished file is left;
+// errors (OutputError for the .baf, or whatever the picture raises,
+// FileChangedError among them) go on to the caller after that clean-up. If the .baf could not be replaced, nothing happens but the error.
 ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath, std::int32_t lastRow,
                                 std::int32_t lastColumn, const ProgressReceiver& progress);
 
