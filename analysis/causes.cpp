@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <utility>
 
 #include "conversion/palette.h"
@@ -162,7 +163,9 @@ void CauseFinder::FirstSight(Colour colour) {
 }
 
 void CauseFinder::Row(std::vector<Colour> colours, std::vector<std::int16_t> slots) {
-    window_.push_back({std::move(colours), std::move(slots)});
+    const auto babyz =
+        static_cast<int>(std::count_if(slots.begin(), slots.end(), [](std::int16_t slot) { return slot >= 0; }));
+    window_.push_back({std::move(colours), std::move(slots), babyz});
     // The row kReach above the newest now has every neighbour it will get.
     if (window_.size() > kReach) LookAround(static_cast<int>(window_.size()) - 1 - kReach);
     if (window_.size() > 2 * kReach) window_.pop_front();
@@ -186,26 +189,60 @@ std::vector<LikelyCause> CauseFinder::Finish() {
     return causes;
 }
 
-// Looks for smoothing at the wrong pixels of window_[i].
+// Looks for smoothing at the wrong pixels of window_[i] that have two Babyz
+// pixels around them, at most smoothingLooks_ pixels of each colour.
 void CauseFinder::LookAround(int i) {
+    const int first = std::max(0, i - kReach);
+    const int last = std::min<int>(static_cast<int>(window_.size()) - 1, i + kReach);
+    int babyzAround = 0;
+    for (int j = first; j <= last; ++j) babyzAround += window_[j].babyzPixels;
+    if (babyzAround < 2) return;  // a picture all wrong costs no more than this
+    babyzInColumn_.assign(static_cast<std::size_t>(width_), 0);
+    for (int j = first; j <= last; ++j)
+        for (int x = 0; x < width_; ++x) babyzInColumn_[x] += window_[j].slots[x] >= 0;
     const Rows& row = window_[i];
+    // Babyz pixels in the 5 x 5 square around x, kept as x moves right.
+    int around = 0;
+    for (int x = 0; x < std::min(kReach, width_); ++x) around += babyzInColumn_[x];
     for (int x = 0; x < width_; ++x) {
-        if (row.slots[x] >= 0) continue;
+        if (x + kReach < width_) around += babyzInColumn_[x + kReach];
+        if (x - kReach - 1 >= 0) around -= babyzInColumn_[x - kReach - 1];
+        if (row.slots[x] >= 0 || around < 2) continue;
         const Colour colour = row.colours[x];
         if (smoothedSet_.Contains(colour) || explainedAlone_.Contains(colour)) continue;
+        if (smoothingLooks_ > 0 && looks_.Count(colour) >= smoothingLooks_) continue;
         neighbours_.clear();
-        for (int j = std::max(0, i - kReach); j <= std::min<int>(window_.size() - 1, i + kReach); ++j)
+        for (int j = first; j <= last; ++j)
             for (int nx = std::max(0, x - kReach); nx <= std::min(width_ - 1, x + kReach); ++nx) {
                 const int slot = window_[j].slots[nx];
                 if (slot >= 0 && std::find(neighbours_.begin(), neighbours_.end(), slot) == neighbours_.end())
                     neighbours_.push_back(slot);
             }
+        if (neighbours_.size() < 2) continue;  // one colour repeated: no line to lie on, and no look
         if (Between(colour)) {
             smoothedSet_.Insert(colour);
             ++smoothed_;
+        } else if (smoothingLooks_ > 0) {
+            looks_.Add(colour);
         }
     }
 }
+
+int CauseFinder::LookCounts::Count(Colour colour) const { return counts_ ? counts_[colour.Rrggbb()] : 0; }
+
+int CauseFinder::LookCounts::Add(Colour colour) {
+    if (!counts_) {
+        // calloc's large blocks come from the system already zero, so only
+        // the pages of colours looked at are ever touched.
+        counts_.reset(static_cast<std::uint8_t*>(std::calloc(std::size_t{1} << 24, 1)));
+        if (!counts_) throw std::bad_alloc();
+    }
+    std::uint8_t& count = counts_[colour.Rrggbb()];
+    if (count < 255) ++count;
+    return count;
+}
+
+void CauseFinder::LookCounts::Free::operator()(std::uint8_t* p) const noexcept { std::free(p); }
 
 bool CauseFinder::Between(Colour colour) const {
     for (std::size_t a = 0; a < neighbours_.size(); ++a)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "analysis/colour_set.h"
@@ -23,7 +24,7 @@ enum class Fault {
     // Then those told by the picture around a colour, or by all of them. A
     // pixel of the colour lies on the line in RGB between two Babyz colours
     // within two pixels of it (within 2 per channel), as anti-aliasing and
-    // resampling make.
+    // resampling make; of the first kSmoothingLooks such pixels of the colour.
     SmoothedEdges,
     // Such a colour is within kProfileReach per channel of its nearest Babyz
     // colour, and one curve, rising and moving every value the same way (all
@@ -46,11 +47,22 @@ struct LikelyCause {
     bool operator==(const LikelyCause&) const = default;
 };
 
+// How many pixels of a colour, each with two Babyz colours around it, smoothing
+// looks at before it takes that colour as not smoothed: a colour that smoothing
+// made lies between its neighbours at nearly every pixel, so its first looks
+// tell, and a picture with a colour in many places costs no more than one
+// with it in a few.
+inline constexpr int kSmoothingLooks = 64;
+
 // Finds the likely causes from the rows of a survey (see off_palette.h),
-// holding five rows and three bits for every possible colour.
+// holding five rows, three bits and a count of looks (a byte, memory taken
+// only once some pixel has Babyz colours around it) for every possible colour.
 class CauseFinder final : public SurveyWatcher {
 public:
-    explicit CauseFinder(int width) : width_(width) {}
+    // `smoothingLooks` is kSmoothingLooks but for a test that compares with
+    // looking at every pixel (0).
+    explicit CauseFinder(int width, int smoothingLooks = kSmoothingLooks)
+        : width_(width), smoothingLooks_(smoothingLooks) {}
 
     void FirstSight(Colour colour) override;
     void Row(std::vector<Colour> colours, std::vector<std::int16_t> slots) override;
@@ -63,14 +75,33 @@ private:
     struct Rows {
         std::vector<Colour> colours;
         std::vector<std::int16_t> slots;
+        int babyzPixels = 0;
+    };
+
+    // A byte for each of the 2^24 colours, zero until written: untouched
+    // pages cost nothing.
+    class LookCounts {
+    public:
+        int Count(Colour colour) const;
+        // Counts one more look, up to 255; returns the count.
+        int Add(Colour colour);
+
+    private:
+        struct Free {
+            void operator()(std::uint8_t* p) const noexcept;
+        };
+        std::unique_ptr<std::uint8_t[], Free> counts_;
     };
 
     void LookAround(int i);
     bool Between(Colour colour) const;
 
     int width_;
+    int smoothingLooks_;
     std::deque<Rows> window_;
     std::vector<int> neighbours_;
+    std::vector<int> babyzInColumn_;  // per column, Babyz pixels in the rows around one
+    LookCounts looks_;
     ColourSet explainedAlone_;
     ColourSet smoothedSet_;
     std::uint64_t total_ = 0;

@@ -214,7 +214,9 @@ PixelBuffer ReadBitmapFile(const std::string& path) {
     const BitmapLayout layout = ReadLayout(file);
     if (layout.IsRle()) {
         FileSource source(file, layout.dataOffset);
-        return DecodeRleWhole(layout, source);
+        PixelBuffer pixels = DecodeRleWhole(layout, source);
+        file.ConfirmUnchanged();  // rewritten in place while it was read: its rows may mix two pictures
+        return pixels;
     }
     const RowDecoder decoder(layout);
     PixelBuffer pixels = NewPicture(layout);
@@ -222,6 +224,7 @@ PixelBuffer ReadBitmapFile(const std::string& path) {
                      [&](const std::uint8_t* bytes, std::uint64_t row, std::uint64_t x, std::uint64_t n) {
                          decoder.Decode(bytes, n, pixels.Row(DisplayRow(layout, row)) + x);
                      });
+    file.ConfirmUnchanged();
     return pixels;
 }
 

@@ -1,5 +1,6 @@
 #include "bitmap/bitmap_writer.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -69,6 +70,22 @@ std::vector<std::uint8_t> ColourHeaders(int width, int height) {
     return out;
 }
 
+// Rows are made from the top, the order a picture streams in, and stored
+// bottom up: a block of them is gathered, then written where it belongs.
+template <typename FillRow>
+void WriteRowsFromTop(PendingOutput& output, std::uint64_t pixelOffset, std::uint64_t stride, int height,
+                      FillRow fill) {
+    constexpr std::uint64_t kBlockBytes = std::uint64_t{1} << 20;
+    const int blockRows = static_cast<int>(std::clamp<std::uint64_t>(kBlockBytes / stride, 1, height));
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(blockRows * stride), 0);  // the padding stays 0
+    for (int top = 0; top < height; top += blockRows) {
+        const int rows = std::min(blockRows, height - top);
+        for (int i = 0; i < rows; ++i) fill(top + i, block.data() + static_cast<std::size_t>((rows - 1 - i) * stride));
+        output.WriteAt(pixelOffset + static_cast<std::uint64_t>(height - top - rows) * stride,
+                       {block.data(), static_cast<std::size_t>(rows * stride)});
+    }
+}
+
 }  // namespace
 
 bool FitsColourBitmap(std::int64_t width, std::int64_t height) {
@@ -85,16 +102,14 @@ void WriteColourBitmap(const std::string& path, int width, int height, const Col
     PendingOutput output(path);
     output.Append(ColourHeaders(width, height));
     std::vector<Colour> colours(static_cast<std::size_t>(width));
-    std::vector<std::uint8_t> row(ColourRowStride(width), 0);  // the padding stays 0
-    for (int y = height - 1; y >= 0; --y) {
+    WriteRowsFromTop(output, kColourPixelOffset, ColourRowStride(width), height, [&](int y, std::uint8_t* row) {
         rows(y, colours);
         for (std::size_t x = 0; x < colours.size(); ++x) {
             row[3 * x] = colours[x].Blue();
             row[3 * x + 1] = colours[x].Green();
             row[3 * x + 2] = colours[x].Red();
         }
-        output.Append(row);
-    }
+    });
     if (finished) finished();
     output.Commit();
 }
@@ -112,12 +127,8 @@ void WriteIndexedBitmap(const std::string& path, int width, int height, const Co
                                     " pixels");
     PendingOutput output(path);
     output.Append(Headers(width, height, colours));
-    std::vector<std::uint8_t> row(RowStride(width), 0);  // the padding stays 0
-    const std::span<std::uint8_t> pixels(row.data(), static_cast<std::size_t>(width));
-    for (int y = height - 1; y >= 0; --y) {
-        rows(y, pixels);
-        output.Append(row);
-    }
+    WriteRowsFromTop(output, kPixelOffset, RowStride(width), height,
+                     [&](int y, std::uint8_t* row) { rows(y, {row, static_cast<std::size_t>(width)}); });
     if (finished) finished();
     output.Commit();
 }

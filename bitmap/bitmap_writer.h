@@ -14,8 +14,7 @@ namespace tintwell {
 using IndexedRowSource = std::function<void(int y, std::span<std::uint8_t> row)>;
 
 // Called once every row is written, before the file gets its name: where a
-// picture streamed from a file confirms that it did not change meanwhile, since
-// rows are asked for from the bottom up and the top one comes last.
+// picture streamed from a file confirms that it did not change meanwhile.
 using RowsFinished = std::function<void()>;
 
 // The 256 colours of an 8-bit bitmap's table, in index order.
@@ -27,7 +26,8 @@ bool FitsIndexedBitmap(std::int64_t width, std::int64_t height);
 
 // Writes an 8-bit bitmap: a 40-byte info header, the 256-entry colour table
 // in index order and the rows bottom-up, each padded to 4 bytes. Rows are asked
-// for from the bottom up, the order they are stored in. The file is written
+// for once each from the top, so that a picture streamed from its file is read
+// in one pass, and each block of them is written where it is stored. The file is written
 // beside `path` under a temporary name and renamed to `path` only once
 // complete, so an error (an IoError from the file system, or whatever the row
 // source raises) leaves no half-written file and any old file as it was.
@@ -39,7 +39,7 @@ using ColourRowSource = std::function<void(int y, std::span<Colour> row)>;
 
 bool FitsColourBitmap(std::int64_t width, std::int64_t height);
 
-// Writes a 24-bit bitmap the same way: rows asked for from the bottom up, and
+// Writes a 24-bit bitmap the same way: rows asked for from the top, and
 // the file reaching `path` only once complete.
 void WriteColourBitmap(const std::string& path, int width, int height, const ColourRowSource& rows,
                        const RowsFinished& finished = {});

@@ -22,9 +22,13 @@ namespace {
 constexpr int kPassX[7] = {0, 4, 0, 2, 0, 1, 0};
 constexpr int kPassStepX[7] = {8, 8, 4, 4, 2, 2, 1};
 
-// Ancillary chunks are not used, but the library keeps some of them: a file
-// of huge text chunks must not cost huge memory.
+// Only critical chunks reach the library (see Read), and it keeps none of
+// them beyond the palette: the limit is a safety net.
 constexpr std::size_t kChunkBytesLimit = std::size_t{1} << 24;
+
+// An interlaced file's rows only come together at its last pass, so it is
+// decoded whole: up to this many bytes of pixels.
+constexpr std::uint64_t kInterlacedBytesLimit = std::uint64_t{16} << 20;
 
 std::uint8_t Round16(std::uint16_t value) { return static_cast<std::uint8_t>((value * 255u + 32767u) / 65535u); }
 
@@ -47,6 +51,12 @@ public:
         if (std::uint64_t{ihdr_.width} * ihdr_.height > kMaxBitmapPixels)
             throw PngError("picture of " + std::to_string(ihdr_.width) + " by " + std::to_string(ihdr_.height) +
                            " pixels is too large");
+        if (ihdr_.width > kMaxStreamedWidth)
+            throw PngError(TooWideText(ihdr_.width));  // refused before its scanline is allocated
+        if (Interlaced() && std::uint64_t{ihdr_.width} * ihdr_.height * sizeof(Colour) > kInterlacedBytesLimit)
+            throw PngError("interlaced picture of " + std::to_string(ihdr_.width) + " by " +
+                           std::to_string(ihdr_.height) +
+                           " pixels is too large to read whole: save it without interlacing");
         if (ihdr_.color_type == SPNG_COLOR_TYPE_INDEXED) {
             Check(spng_get_plte(ctx_.get(), &plte_));
         }
@@ -89,6 +99,8 @@ private:
         const int result = spng_decode_scanline(ctx_.get(), scanline_.data(), scanline_.size());
         if (result == SPNG_EOI) {
             Check(spng_decode_chunks(ctx_.get()));
+            // The library lets an end marker without its check value pass.
+            if (!std::equal(lastType_, lastType_ + 4, "IEND") || passLeft_ != 0) throw PngError("truncated PNG file");
             return false;
         }
         Check(result);
@@ -147,34 +159,71 @@ private:
     void Check(int result) {
         if (result == 0) return;
         if (pending_) std::rethrow_exception(std::exchange(pending_, nullptr));
+        // Bytes that no longer make a PNG because the file was rewritten meanwhile
+        // are told as that, not as a broken file.
+        file_.ConfirmUnchanged();
         switch (result) {
             case SPNG_IO_EOF: throw PngError("truncated PNG file");
             case SPNG_ESIGNATURE: throw PngError("not a PNG file");
             case SPNG_EMEM: throw std::bad_alloc();
+            case SPNG_ECHUNK_LIMITS: throw PngError("PNG file beyond this program's limit on the size of its chunks");
             default: throw PngError(std::string("broken PNG file: ") + spng_strerror(result));
         }
     }
 
     // The library reads through this; an IoError waits in pending_ until the
-    // library has returned, since it must not unwind through C code.
+    // library has returned, since it must not unwind through C code. Chunks
+    // this program ignores (every ancillary one: text, colour profiles, ...)
+    // never reach the library, so that they cost neither memory nor its limits.
     static int Read(spng_ctx*, void* user, void* destination, std::size_t length) {
         auto* self = static_cast<Decoder*>(user);
         try {
-            const std::size_t got =
-                self->file_.ReadSome(self->offset_, {static_cast<std::uint8_t*>(destination), length});
-            self->offset_ += got;
-            if (got == length) return 0;
-            // Short of what was there when it was opened: it shrank since.
-            if (self->offset_ - got + length <= self->file_.Size()) throw FileChangedError();
-            return SPNG_IO_EOF;
+            auto* out = static_cast<std::uint8_t*>(destination);
+            while (length > 0) {
+                if (self->passLeft_ == 0) self->SkipIgnoredChunks();
+                const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length, self->passLeft_));
+                const std::size_t got = self->file_.ReadSome(self->offset_, {out, wanted});
+                // Short of what was there when it was opened: it shrank since.
+                if (got < wanted && self->offset_ + wanted <= self->file_.Size()) throw FileChangedError();
+                self->offset_ += got;
+                self->passLeft_ -= got;
+                out += got;
+                length -= got;
+                if (got < wanted) return SPNG_IO_EOF;
+            }
+            return 0;
         } catch (...) {
             self->pending_ = std::current_exception();
             return SPNG_IO_ERROR;
         }
     }
 
+    // Steps over ancillary chunks from offset_, then lets the next chunk through
+    // whole (length, type, data and check value).
+    void SkipIgnoredChunks() {
+        for (;;) {
+            std::uint8_t head[8];
+            if (file_.ReadSome(offset_, head) < 8) {
+                passLeft_ = UINT64_MAX;  // the library finds the file truncated
+                return;
+            }
+            const std::uint32_t length = std::uint32_t{head[0]} << 24 | std::uint32_t{head[1]} << 16 |
+                                         std::uint32_t{head[2]} << 8 | head[3];
+            const bool ancillary = (head[4] & 0x20) != 0;
+            // A length beyond 2^31 - 1 is broken: the library says so.
+            if (!ancillary || length > 0x7FFFFFFFu) {
+                std::copy(head + 4, head + 8, lastType_);
+                passLeft_ = std::uint64_t{length} + 12;
+                return;
+            }
+            offset_ += std::uint64_t{length} + 12;
+        }
+    }
+
     const InputFile& file_;
     std::uint64_t offset_ = 0;
+    char lastType_[4] = {};       // of the chunk let through last
+    std::uint64_t passLeft_ = 8;  // bytes to let through before the next chunk: first, the signature
     std::exception_ptr pending_;
     std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx_;
     spng_ihdr ihdr_{};

@@ -26,7 +26,9 @@ class Decoder;
 
 // A PNG file read row by row from the top, so that memory stays small
 // whatever the picture's size; interlaced files, whose rows only come together
-// at the last pass, are decoded whole when opened. Colours are the samples as
+// at the last pass, are decoded whole when opened, and refused beyond 16 MiB of
+// colours. Ancillary chunks never reach the decoder. Rows wider than
+// kMaxStreamedWidth are refused when opened. Colours are the samples as
 // stored: 16-bit channels rounded to 8 bits, grey of 1, 2 and 4 bits widened
 // by repeating its bits, palette pictures through their palette. Alpha,
 // transparency, gamma, significant bits and colour profiles are ignored: the

@@ -1,5 +1,5 @@
-// StreamedPng in a build without a PNG decoder (the Windows build made here:
-// Debian has no Windows build of libspng): every PNG is refused when opened.
+// StreamedPng in a build without a PNG decoder (-DTINTWELL_PNG=OFF): every
+// PNG is refused when opened.
 #include "bitmap/png_reader.h"
 
 #include "files/input_file.h"

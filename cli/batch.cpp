@@ -9,6 +9,7 @@
 
 #include "cli/interrupt.h"
 #include "cli/streams.h"
+#include "cli/system.h"
 
 namespace tintwell::cli {
 
@@ -24,7 +25,7 @@ public:
         std::lock_guard lock(mutex_);
         reports_[index] = std::move(report);
         ++done_;
-        if (progress_) WriteText(Stream::Error, "\r\033[K");
+        if (progress_) EraseProgress();
         while (next_ < reports_.size() && reports_[next_]) {
             Print(*reports_[next_]);
             allOk_ = allOk_ && reports_[next_]->ok;
@@ -39,7 +40,7 @@ public:
     // goes out, in order, and the progress line goes.
     void Finish() {
         std::lock_guard lock(mutex_);
-        if (progress_ && done_ < reports_.size()) WriteText(Stream::Error, "\r\033[K");
+        if (progress_ && done_ < reports_.size()) EraseProgress();
         for (; next_ < reports_.size(); ++next_) {
             if (!reports_[next_]) {
                 allOk_ = false;
@@ -54,9 +55,18 @@ public:
 
 private:
     void ShowProgress() {
-        if (!WriteText(Stream::Error, std::to_string(done_) + " of " + std::to_string(reports_.size()) +
-                                          " pictures done"))
-            allOk_ = false;
+        progressLine_ = std::to_string(done_) + " of " + std::to_string(reports_.size()) + " pictures done";
+        if (!WriteText(Stream::Error, progressLine_)) allOk_ = false;
+    }
+
+    // Where escape sequences would show as text, the line is written over with spaces.
+    void EraseProgress() {
+        std::string erase = "\r\033[K";
+        if (!ErrorTakesEscapes()) {
+            erase.assign(progressLine_.size() + 2, ' ');
+            erase.front() = erase.back() = '\r';
+        }
+        if (!WriteText(Stream::Error, erase)) allOk_ = false;
     }
 
     // A line that cannot be written fails the run; nothing after it is written.
@@ -71,6 +81,7 @@ private:
     std::size_t done_ = 0;
     bool allOk_ = true;
     bool progress_;
+    std::string progressLine_;
 };
 
 }  // namespace

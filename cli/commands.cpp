@@ -1,7 +1,6 @@
 #include "cli/commands.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <new>
 #include <vector>
@@ -16,6 +15,9 @@
 #include "cli/interrupt.h"
 #include "cli/path_text.h"
 #include "cli/picture_source.h"
+#include "cli/streams.h"
+#include "cli/system.h"
+#include "conversion/baf_freshness.h"
 #include "conversion/baf_reader.h"
 #include "conversion/conversion_run.h"
 #include "conversion/error_text.h"
@@ -46,25 +48,43 @@ Report Guarded(const std::string& rawPath, Body body) {
     return report;
 }
 
-// Paths are UTF-8 throughout; std::filesystem reads a plain string in the
-// system's code page, which on Windows is not UTF-8.
-std::filesystem::path PathOf(const std::string& utf8) { return std::u8string(utf8.begin(), utf8.end()); }
-
-std::string Utf8Of(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
-
-// Pictures whose .baf is the same file (the same name twice, or through a
-// link) go to one group and so run one after the other, never at once.
+// Pictures whose .baf is the same file (the same name twice, spelt
+// differently as Windows allows, or the same folder by another path or link)
+// go to one group and so run one after the other, never at once. Only outputs
+// of the same name can be one file, so the folders are asked about only then:
+// a folder of distinct names costs no system call. Names are compared as the
+// system compares them, and with ASCII letters folded too, since some file
+// systems do; any other difference in case just makes one more folder look.
 std::vector<std::vector<std::size_t>> GroupsByOutput(const std::vector<std::string>& paths) {
-    std::vector<std::vector<std::size_t>> groups;
-    std::map<std::string, std::size_t> groupOf;
+    std::vector<std::string> outputs(paths.size());
+    std::map<std::string, std::size_t> sameName;  // folded name: how many outputs have it
+    const auto foldedName = [](const std::string& output) {
+        std::string name = output.substr(files::os::NameStart(output));
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return ComparableName(name);
+    };
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        std::error_code error;
-        auto output = Utf8Of(std::filesystem::weakly_canonical(PathOf(BafPathFor(paths[i])), error));
-        if (error) output = BafPathFor(paths[i]);
-        const auto [entry, added] = groupOf.try_emplace(output, groups.size());
+        outputs[i] = BafPathFor(paths[i]);
+        ++sameName[foldedName(outputs[i])];
+    }
+    std::vector<std::vector<std::size_t>> groups;
+    std::map<std::string, std::size_t> groupOf;  // folder and folded name: its group
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string name = foldedName(outputs[i]);
+        if (sameName[name] == 1) {
+            groups.push_back({i});
+            continue;
+        }
+        const std::size_t nameStart = files::os::NameStart(outputs[i]);
+        const std::string folder = nameStart == 0 ? "." : outputs[i].substr(0, nameStart);
+        // A folder that cannot be found fails the conversion anyway; its
+        // path as given tells it apart well enough.
+        const auto facts = files::os::FactsOfNamed(folder);
+        const std::string key = (facts ? std::to_string(facts->volume) + ":" + std::to_string(facts->number)
+                                       : "?" + folder) +
+                                "/" + name;
+        const auto [entry, added] = groupOf.try_emplace(key, groups.size());
         if (added) groups.emplace_back();
         groups[entry->second].push_back(i);
     }
@@ -82,13 +102,16 @@ void ConvertOne(const std::string& path, bool allowLarge, Report& report) {
     RefuseLargeOutput(path, BafPathFor(path),
                       static_cast<std::uint64_t>(picture->Width()) * static_cast<std::uint64_t>(picture->Height()),
                       allowLarge);
-    // The run calls this before every row: the place to stop on Ctrl-C, with
-    // its clean-up deleting the unfinished file.
-    const auto outcome = RunConversion(*picture, path, picture->Height() - 1, picture->Width() - 1,
-                                       [](int) { ThrowIfInterrupted(); });
-    if (outcome.kind == ConversionOutcome::Kind::InvalidColour)
-        report.Error(ShownPath(path) + ": Invalid Babyz colour found at X " + std::to_string(outcome.x) + ", Y " +
-                     std::to_string(outcome.y) + ": " + HexOf(outcome.colour));
+    // No progress within a picture is shown, so none is worked out. The run
+    // checks for Ctrl-C before every row, its clean-up deleting the
+    // unfinished file.
+    const auto outcome = RunConversion(*picture, path, picture->Height() - 1, picture->Width() - 1, {},
+                                       ThrowIfInterrupted);
+    if (outcome.kind != ConversionOutcome::Kind::InvalidColour) return;
+    report.Error(ShownPath(path) + ": Invalid Babyz colour found at X " + std::to_string(outcome.x) + ", Y " +
+                 std::to_string(outcome.y) + ": " + HexOf(outcome.colour));
+    if (!outcome.earlierNotRemoved.empty())
+        report.Error(ShownPath(path) + ": " + ShownPath(BafPathFor(path)) + ": " + outcome.earlierNotRemoved);
 }
 
 void CheckOne(const std::string& rawPath, std::size_t limit, bool withMap, bool allowLarge, Report& report) {
@@ -125,14 +148,41 @@ void CheckOne(const std::string& rawPath, std::size_t limit, bool withMap, bool 
 
 }  // namespace
 
-int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet, bool allowLarge) {
+int ConvertPictures(const std::vector<std::string>& given, int jobs, bool quiet, bool allowLarge, bool changedOnly) {
+    std::vector<std::string> paths;
+    for (const auto& path : given)
+        if (!changedOnly || !BafIsUpToDate(path)) paths.push_back(path);
     BatchOptions options;
     options.jobs = jobs;
     options.progress = !quiet && files::os::StandardErrorIsTerminal();
     const bool ok = RunBatch(paths.size(), GroupsByOutput(paths), options, [&](std::size_t i) {
         return Guarded(paths[i], [&](Report& report) { ConvertOne(paths[i], allowLarge, report); });
     });
-    return ok ? 0 : 1;
+    const bool said = !changedOnly || quiet || WasInterrupted() ||
+                      WriteLine(Stream::Output, SkippedLine(given.size() - paths.size()));
+    return ok && said ? 0 : 1;
+}
+
+Report ConvertOnePicture(const std::string& path, bool sayConverted, bool allowLarge, bool* changedWhileRead) {
+    bool changed = false;
+    Report report = Guarded(path, [&](Report& lines) {
+        try {
+            ConvertOne(path, allowLarge, lines);
+        } catch (const FileChangedError&) {
+            if (!changedWhileRead) throw;
+            changed = true;
+            return;
+        }
+        if (lines.ok && sayConverted) lines.Out(ShownPath(path) + ": converted");
+    });
+    if (!changed) return report;
+    *changedWhileRead = true;
+    return {};
+}
+
+std::string SkippedLine(std::size_t skipped) {
+    return skipped == 1 ? "1 picture skipped, its .baf up to date"
+                        : std::to_string(skipped) + " pictures skipped, their .baf up to date";
 }
 
 int CheckPictures(const std::vector<std::string>& paths, std::size_t limit, bool withMaps, bool allowLarge) {

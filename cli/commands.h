@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch.h"
+
 namespace tintwell::cli {
 
 // Each returns the process's exit status: 0 when every picture went well, 1
@@ -13,8 +15,21 @@ namespace tintwell::cli {
 // The commands that write files refuse an output more than 64 MiB and 100
 // times the size of its source unless allowLarge (see RefuseLargeOutput).
 
-// Writes PICTURE.baf beside each picture, `jobs` pictures at a time.
-int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet, bool allowLarge);
+// Writes PICTURE.baf beside each picture, `jobs` pictures at a time. With
+// changedOnly, only those whose .baf is missing or out of date, then how many
+// were skipped (SkippedLine) unless quiet.
+int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet, bool allowLarge,
+                    bool changedOnly = false);
+
+// One picture converted as convert does: its problem lines, and
+// "<path>: converted" on success when sayConverted. With changedWhileRead
+// given, a picture that changed while it was being read (it is still being
+// saved) gives no line but sets it.
+Report ConvertOnePicture(const std::string& path, bool sayConverted, bool allowLarge,
+                         bool* changedWhileRead = nullptr);
+
+// "<n> pictures skipped, their .baf up to date".
+std::string SkippedLine(std::size_t skipped);
 
 // Lists the colours of each picture that are not in the palette, the first
 // `limit` by first pixel, then how many more there are; writes nothing unless

@@ -1,11 +1,13 @@
 // tintwell-cli: converts whole folders of bitmaps, lists every wrong colour at
-// once, repairs near misses, and renders a .baf back into a picture.
+// once, repairs near misses, renders a .baf back into a picture, writes the
+// palette for paint programs, and watches folders to convert what is saved.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,9 +19,12 @@
 #include "cli/commands.h"
 #include "analysis/fix_plan.h"
 #include "cli/interrupt.h"
+#include "cli/palette_command.h"
 #include "cli/path_text.h"
 #include "cli/streams.h"
 #include "cli/system.h"
+#include "cli/watch_command.h"
+#include "conversion/output_names.h"
 #include "files/system.h"
 
 namespace {
@@ -103,6 +108,8 @@ struct CommandLine {
     CLI::App* check = nullptr;
     CLI::App* fix = nullptr;
     CLI::App* render = nullptr;
+    CLI::App* palette = nullptr;
+    CLI::App* watch = nullptr;
     // The options that take a number, which may be negative.
     std::vector<const CLI::Option*> numeric;
     // "--output": one name, for one input only.
@@ -112,6 +119,7 @@ struct CommandLine {
     int jobs = DefaultJobs();
     bool quiet = false;
     bool large = false;
+    bool changedOnly = false;
 
     std::vector<std::string> checked;
     std::size_t limit = 100;
@@ -124,6 +132,12 @@ struct CommandLine {
     int width = 0;
     std::vector<std::string> bafs;
     std::string out;
+
+    std::string paletteFormat;
+    std::string paletteOut;
+
+    std::vector<std::string> watched;
+    int watchJobs = DefaultJobs();
 };
 
 constexpr const char* kLargeHelp =
@@ -135,6 +149,9 @@ std::unique_ptr<CommandLine> BuildCommandLine() {
     auto line = std::make_unique<CommandLine>();
     CLI::App& app = line->app;
     app.set_version_flag("--version", std::string("tintwell-cli ") + TINTWELL_VERSION);
+    // Options start with "-" everywhere: on Windows "/pics/cot.bmp" is a
+    // path, and "/quiet" a file's name. Set first, for the commands to take over.
+    app.allow_windows_style_options(false);
     app.require_subcommand(1);
     // Set before the subcommands, which take it over.
     app.footer(
@@ -149,6 +166,8 @@ std::unique_ptr<CommandLine> BuildCommandLine() {
             ->transform(WholeNumber(1, 1024)));
     convert->add_flag("--quiet,-q", line->quiet, "Print nothing but errors");
     convert->add_flag("--large", line->large, kLargeHelp);
+    convert->add_flag("--changed", line->changedOnly,
+                      "Only pictures whose .baf is missing or older than the picture; says how many were skipped");
     convert->add_option("PICTURE", line->pictures, "Pictures to convert (.bmp, .png)")->required();
 
     auto* check = line->check = app.add_subcommand(
@@ -188,6 +207,34 @@ std::unique_ptr<CommandLine> BuildCommandLine() {
                            "The bitmap to write, for one .baf (default: BAF followed by .bmp)"),
         &line->bafs);
     render->add_option("BAF", line->bafs, ".baf files")->required();
+
+    std::vector<std::string> formatNames;
+    std::string formatList;
+    for (const auto& info : tintwell::PaletteFormats()) {
+        const std::string name = info.name;
+        formatNames.push_back(name);
+        formatList += "\n  " + name + std::string(6 - name.size(), ' ') + info.what + " (babyz." + info.extension + ")";
+    }
+    auto* palette = line->palette = app.add_subcommand(
+        "palette", "Write the 256 Babyz colours in slot order as a palette file for paint programs");
+    palette->add_option("FORMAT", line->paletteFormat, "gpl, jasc, riff, act, aco, bmp or png")
+        ->required()
+        ->check(CLI::IsMember(formatNames, CLI::ignore_case));
+    palette->add_option("OUT", line->paletteOut,
+                        "The file to write (default: babyz.<extension> here; - for standard output)");
+    palette->footer("Formats:" + formatList +
+                    "\nThe palette holds fifteen colours more than once (black in six slots): a pixel of such a "
+                    "colour\nconverts to its lowest slot, so the higher slots of a repeat never appear in a .baf. "
+                    "Their names\nsay so: \"Slot 50 (repeats slot 0)\".\nMore, with examples: man tintwell-cli");
+
+    auto* watch = line->watch = app.add_subcommand(
+        "watch", "Convert the pictures in each folder whose .baf is missing or older, then each picture saved there "
+                 "once it is complete, until Ctrl-C");
+    line->numeric.push_back(
+        watch->add_option("--jobs,-j", line->watchJobs, "Pictures converted at a time (default: the number of cores)")
+            ->transform(WholeNumber(1, 1024)));
+    watch->add_flag("--large", line->large, kLargeHelp);
+    watch->add_option("FOLDER", line->watched, "Folders to watch (not the folders inside them)")->required();
     return line;
 }
 
@@ -226,10 +273,16 @@ int UsageError(const std::string& message) {
 // Runs the command that was parsed; returns the process's exit status.
 int RunCommand(const CommandLine& line) {
     using namespace tintwell;
-    if (line.convert->parsed()) return cli::ConvertPictures(line.pictures, line.jobs, line.quiet, line.large);
+    if (line.convert->parsed())
+        return cli::ConvertPictures(line.pictures, line.jobs, line.quiet, line.large, line.changedOnly);
     if (line.check->parsed()) return cli::CheckPictures(line.checked, line.limit, line.withMaps, line.large);
     if (line.fix->parsed()) return cli::FixPictures(line.fixed, line.fixedOut, line.maxDistance, line.large);
     if (line.render->parsed()) return cli::RenderBafs(line.width, line.bafs, line.out);
+    if (line.palette->parsed()) {
+        const auto format = *PaletteFormatNamed(line.paletteFormat);
+        return cli::WritePalette(format, line.paletteOut.empty() ? DefaultPaletteFileName(format) : line.paletteOut);
+    }
+    if (line.watch->parsed()) return cli::WatchFolders(line.watched, line.watchJobs, line.large);
     return 0;
 }
 
@@ -251,14 +304,23 @@ int Run(CommandLine& line, const std::vector<std::string>& given) {
             return kUsageError;
         }
         // CLI11 would only say that "a subcommand" is required.
-        if (arguments.empty()) return UsageError("A command is required: convert, check, fix or render");
+        if (arguments.empty())
+            return UsageError("A command is required: convert, check, fix, render, palette or watch");
         const auto& first = arguments[0];
         const auto isCommand = [&first](const CLI::App* command) { return command->check_name(first); };
-        if (first.rfind('-', 0) != 0 && !isCommand(line.convert) && !isCommand(line.check) && !isCommand(line.fix) &&
-            !isCommand(line.render))
-            return UsageError(first + ": unknown command; the commands are convert, check, fix and render");
+        const CLI::App* commands[] = {line.convert, line.check, line.fix, line.render, line.palette, line.watch};
+        if (first.rfind('-', 0) != 0 && std::none_of(std::begin(commands), std::end(commands), isCommand))
+            return UsageError(first +
+                              ": unknown command; the commands are convert, check, fix, render, palette and watch");
         return UsageError(e.what());
     }
+    // "*.bmp" typed in cmd or PowerShell arrives as it is.
+    std::vector<std::string> unmatched;
+    for (auto* inputs : {&line.pictures, &line.checked, &line.fixed, &line.bafs})
+        *inputs = ExpandWildcards(*inputs, unmatched);
+    for (const std::string& pattern : unmatched)
+        WriteLine(Stream::Error, ShownPath(pattern) + ": No file matches this name");
+
     for (const auto& [option, inputs] : line.singleOutputs)
         if (option->count() > 0 && inputs->size() > 1)
             return UsageError("--output names one file, so it takes one input, not " +
@@ -266,7 +328,13 @@ int Run(CommandLine& line, const std::vector<std::string>& given) {
 
     CatchInterrupts();
     tintwell::files::os::ReportFileSizeLimitAsWriteErrors();
-    const int status = RunCommand(line);
+    // A pattern that matched nothing may leave no input at all.
+    const bool nothingLeft = (line.convert->parsed() && line.pictures.empty()) ||
+                             (line.check->parsed() && line.checked.empty()) ||
+                             (line.fix->parsed() && line.fixed.empty()) ||
+                             (line.render->parsed() && line.bafs.empty());
+    int status = nothingLeft ? 0 : RunCommand(line);
+    if (!unmatched.empty()) status = std::max(status, 1);
     if (WasInterrupted()) DieOfInterrupt();
     return status;
 }

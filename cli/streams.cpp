@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cli/interrupt.h"
+#include "cli/system.h"
 
 namespace tintwell::cli {
 
@@ -48,11 +49,18 @@ bool WriteText(Stream stream, const std::string& text) {
     // Standard output goes first, so that the two keep in step on a terminal.
     if (stream == Stream::Error && std::fflush(stdout) != 0) return NoteFailure(Stream::Output);
     errno = 0;
-    if (std::fputs(text.c_str(), FileOf(stream)) == EOF) return NoteFailure(stream);
+    if (!WriteToStream(FileOf(stream), text)) return NoteFailure(stream);
     return true;
 }
 
 bool WriteLine(Stream stream, const std::string& text) { return WriteText(stream, text + '\n'); }
+
+bool FlushOutput() {
+    if (failed) return false;
+    errno = 0;
+    if (std::fflush(stdout) != 0) return NoteFailure(Stream::Output);
+    return true;
+}
 
 bool FinishStandardStreams() {
     if (!failed) {

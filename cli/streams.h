@@ -15,6 +15,10 @@ enum class Stream { Output, Error };
 bool WriteText(Stream stream, const std::string& text);
 bool WriteLine(Stream stream, const std::string& text);
 
+// Flushes standard output, so that what was written reaches a reader now;
+// a failure counts as WriteText's do.
+bool FlushOutput();
+
 // Flushes standard output. True when every write to both streams went
 // through; otherwise says which stream failed and why on standard error,
 // when that is not the one that failed, and returns false.

@@ -4,7 +4,9 @@
 // files/system.h's): one file per system, as there. Catching interrupts is
 // declared in interrupt.h and lives there too.
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tintwell::cli {
@@ -16,5 +18,32 @@ std::vector<std::string> ArgumentsInUtf8(int argc, char** argv);
 // Makes standard output and error show UTF-8 text as such on a console, and
 // a write to a closed pipe fail rather than end the process.
 void PrepareStandardStreams();
+
+// Writes UTF-8 text to stdout or stderr: to a Windows console as UTF-16
+// (WriteConsoleW), which shows every letter whatever the console's code page
+// and C run-time; to files, pipes and terminals elsewhere as the UTF-8 bytes.
+// False when not all of it went out (errno tells why, where the C run-time
+// wrote). Only streams.h's WriteText calls it: that one checks and stops.
+bool WriteToStream(std::FILE* stream, std::string_view text);
+
+// Whether standard error, a terminal, erases a line on the escape sequence
+// ESC [ K: not a Windows console, which may show it as text.
+bool ErrorTakesEscapes();
+
+// Picture arguments with "*" and "?" in their last part replaced by the files
+// they match, in order of name; a pattern that matches no file goes to
+// `unmatched`. Windows shells hand wildcards over as typed, so a Windows
+// program expands them itself; elsewhere the shell has done it, and every
+// argument stays as it is.
+std::vector<std::string> ExpandWildcards(const std::vector<std::string>& arguments,
+                                         std::vector<std::string>& unmatched);
+
+// What tells two names of files apart as this system does: on Windows case
+// does not count, and "/" is "\". The name should be absolute.
+std::string ComparableName(const std::string& absolute);
+
+// From here on, bytes written to standard output reach it unchanged (Windows
+// would turn each \n into \r\n), for a binary file written there.
+void StandardOutputInBinary();
 
 }  // namespace tintwell::cli

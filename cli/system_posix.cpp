@@ -25,6 +25,20 @@ void PrepareStandardStreams() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+bool WriteToStream(std::FILE* stream, std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
+bool ErrorTakesEscapes() { return true; }
+
+std::vector<std::string> ExpandWildcards(const std::vector<std::string>& arguments, std::vector<std::string>&) {
+    return arguments;
+}
+
+std::string ComparableName(const std::string& absolute) { return absolute; }
+
+void StandardOutputInBinary() {}
+
 void CatchInterrupts() {
     struct sigaction action {};
     action.sa_handler = NoteSignal;

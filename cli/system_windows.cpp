@@ -2,8 +2,14 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 
 #include "cli/interrupt.h"
 #include "cli/system.h"
@@ -15,12 +21,9 @@ namespace {
 
 // The console is the user's and outlives us: what we change goes back at the end.
 UINT originalOutputPage = 0;  // 0: untouched
-DWORD originalErrorMode = 0;
-bool errorModeChanged = false;
 
 void RestoreConsole() {
     if (originalOutputPage != 0) ::SetConsoleOutputCP(originalOutputPage);
-    if (errorModeChanged) ::SetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), originalErrorMode);
 }
 
 BOOL WINAPI NoteConsoleEvent(DWORD event) {
@@ -34,7 +37,88 @@ BOOL WINAPI NoteConsoleEvent(DWORD event) {
     return TRUE;
 }
 
+bool SameLetter(wchar_t a, wchar_t b) { return ::CompareStringOrdinal(&a, 1, &b, 1, TRUE) == CSTR_EQUAL; }
+
+// "*" any run of characters, "?" any one, the rest without regard to case.
+bool Matches(std::wstring_view pattern, std::wstring_view name) {
+    std::size_t p = 0, n = 0, star = std::wstring_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == L'*') {
+            star = p++;
+            resume = n;
+        } else if (p < pattern.size() && (pattern[p] == L'?' || SameLetter(pattern[p], name[n]))) {
+            ++p;
+            ++n;
+        } else if (star != std::wstring_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == L'*') ++p;
+    return p == pattern.size();
+}
+
+bool NameBefore(const std::wstring& a, const std::wstring& b) {
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                                  TRUE) == CSTR_LESS_THAN;
+}
+
+// The files (never folders) in the folder of `pattern` whose names match its last part.
+std::vector<std::string> FilesMatching(const std::string& pattern) {
+    const std::size_t cut = pattern.find_last_of("\\/:");
+    const std::string folder = cut == std::string::npos ? "" : pattern.substr(0, cut + 1);
+    const auto wide = files::os::Utf16FromUtf8(pattern);
+    const auto last = files::os::Utf16FromUtf8(pattern.substr(folder.size()));
+    if (!wide || !last || folder.find_first_of("*?") != std::string::npos) return {};
+    WIN32_FIND_DATAW found;
+    const HANDLE search =
+        ::FindFirstFileExW(wide->c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return {};
+    std::vector<std::wstring> names;
+    do {
+        // The system also matches the short 8.3 names ("*.bmp" would find
+        // "a.bmpx" through "A~1.BMP"): only the name shown counts.
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && Matches(*last, found.cFileName))
+            names.emplace_back(found.cFileName);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    std::sort(names.begin(), names.end(), NameBefore);
+    std::vector<std::string> paths;
+    for (const auto& name : names) paths.push_back(folder + files::os::Utf8FromUtf16(name));
+    return paths;
+}
+
 }  // namespace
+
+std::vector<std::string> ExpandWildcards(const std::vector<std::string>& arguments,
+                                         std::vector<std::string>& unmatched) {
+    std::vector<std::string> expanded;
+    for (const std::string& argument : arguments) {
+        // No Windows name holds "*" or "?", so an argument with one is always a pattern.
+        if (argument.find_first_of("*?") == std::string::npos) {
+            expanded.push_back(argument);
+            continue;
+        }
+        const auto paths = FilesMatching(argument);
+        if (paths.empty()) unmatched.push_back(argument);
+        expanded.insert(expanded.end(), paths.begin(), paths.end());
+    }
+    return expanded;
+}
+
+std::string ComparableName(const std::string& absolute) {
+    auto wide = files::os::Utf16FromUtf8(absolute);
+    if (!wide || wide->empty()) return absolute;
+    std::replace(wide->begin(), wide->end(), L'/', L'\\');
+    // The system's own upper case, as its file systems compare names.
+    std::wstring upper(wide->size(), L'\0');
+    if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide->c_str(), static_cast<int>(wide->size()),
+                        upper.data(), static_cast<int>(upper.size()), nullptr, nullptr, 0) == 0)
+        return absolute;
+    return files::os::Utf8FromUtf16(upper);
+}
 
 std::vector<std::string> ArgumentsInUtf8(int, char**) {
     int count = 0;
@@ -47,21 +131,44 @@ std::vector<std::string> ArgumentsInUtf8(int, char**) {
 }
 
 void PrepareStandardStreams() {
-    const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+    // The progress line is erased with spaces, not with an escape sequence:
+    // consoles before Windows 10 refuse those, and Wine's takes the mode but
+    // shows them as text.
     DWORD mode = 0;
-    const bool errorOnConsole = ::GetConsoleMode(error, &mode) != 0;
-    // The progress line is erased with the same escape sequence as elsewhere.
-    if (errorOnConsole && (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0 &&
-        ::SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
-        originalErrorMode = mode;
-        errorModeChanged = true;
-    }
-    const bool outputOnConsole = ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
-    if ((errorOnConsole || outputOnConsole) && ::GetConsoleOutputCP() != CP_UTF8) {
+    const bool onConsole = ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) ||
+                           ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode);
+    // For what CLI11 writes through the C run-time (help, usage errors); ours
+    // goes as UTF-16.
+    if (onConsole && ::GetConsoleOutputCP() != CP_UTF8) {
         const UINT page = ::GetConsoleOutputCP();
-        if (::SetConsoleOutputCP(CP_UTF8)) originalOutputPage = page;
+        if (::SetConsoleOutputCP(CP_UTF8)) {
+            originalOutputPage = page;
+            std::atexit(RestoreConsole);
+        }
     }
-    if (originalOutputPage != 0 || errorModeChanged) std::atexit(RestoreConsole);
+}
+
+bool WriteToStream(std::FILE* stream, std::string_view text) {
+    const HANDLE handle = ::GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    const auto wide = ::GetConsoleMode(handle, &mode) ? files::os::Utf16FromUtf8(std::string(text)) : std::nullopt;
+    if (!wide) return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    // What went through the C run-time before must come first.
+    if (std::fflush(stream) != 0) return false;
+    for (std::size_t done = 0; done < wide->size();) {
+        DWORD written = 0;
+        const auto piece = static_cast<DWORD>(std::min<std::size_t>(wide->size() - done, 8192));
+        if (!::WriteConsoleW(handle, wide->data() + done, piece, &written, nullptr) || written == 0) return false;
+        done += written;
+    }
+    return true;
+}
+
+bool ErrorTakesEscapes() { return false; }
+
+void StandardOutputInBinary() {
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
 }
 
 void CatchInterrupts() { ::SetConsoleCtrlHandler(NoteConsoleEvent, TRUE); }

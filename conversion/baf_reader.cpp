@@ -13,9 +13,11 @@ void BafReader::SetWidth(int width) {
 void BafReader::Row(int y, std::span<std::uint8_t> row) {
     const auto wanted = static_cast<std::size_t>(y);
     if (band_.empty() || wanted < first_ || wanted >= first_ + band_.size() / width_) {
-        // Bitmaps are written from the bottom up, so the band ends at this row.
-        first_ = wanted + 1 >= bandRows_ ? wanted + 1 - bandRows_ : 0;
-        band_.resize((wanted + 1 - first_) * width_);
+        // Reading down, the band starts at this row; reading up, it ends there.
+        const bool up = !band_.empty() && wanted < first_;
+        const std::size_t rowsInFile = std::max<std::size_t>(wanted + 1, file_.Size() / width_);
+        first_ = !up ? wanted : wanted + 1 >= bandRows_ ? wanted + 1 - bandRows_ : 0;
+        band_.resize((std::min(first_ + bandRows_, rowsInFile) - first_) * width_);
         if (file_.ReadSome(static_cast<std::uint64_t>(first_) * width_, band_) != band_.size())
             throw FileChangedError();  // it shrank since it was opened
     }

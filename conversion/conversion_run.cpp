@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "files/io_error.h"
 #include "files/output_file.h"
 #include "conversion/palette.h"
 
@@ -24,7 +25,7 @@ namespace {
 // got us here.
 void ResetProgressQuietly(const ProgressReceiver& progress) noexcept {
     try {
-        progress(0);
+        if (progress) progress(0);
     } catch (...) {
     }
 }
@@ -32,7 +33,7 @@ void ResetProgressQuietly(const ProgressReceiver& progress) noexcept {
 }  // namespace
 
 ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath, std::int32_t lastRow,
-                                std::int32_t lastColumn, const ProgressReceiver& progress) {
+                                std::int32_t lastColumn, const ProgressReceiver& progress, const CancelCheck& cancel) {
     // Removed again on every way out but a completed run; an earlier .baf
     // stays as it was until the new one is complete.
     PendingOutput output(BafPathFor(sourcePath));
@@ -41,13 +42,14 @@ ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath,
         std::vector<Colour> colours(width);
         std::vector<std::uint8_t> slots(width);
         for (std::int32_t y = 0; y <= lastRow; ++y) {
-            progress(ProgressAtRow(y, lastRow));
+            if (cancel) cancel();
+            if (progress) progress(ProgressAtRow(y, lastRow));
             if (width == 0) continue;
             picture.ReadRow(y, colours);
             for (std::size_t x = 0; x < width; ++x) {
                 const std::int32_t slot = FindPaletteIndex(colours[x]);
                 if (slot < 0) {
-                    progress(0);
+                    if (progress) progress(0);
                     output.Discard();
                     const int column = static_cast<int>(x);
                     const Colour colour = picture.Pixel(column, y);
@@ -55,8 +57,15 @@ ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath,
                     // only once the error is certain: the colour read again, and
                     // all read from one picture. Any failure before keeps it.
                     picture.ConfirmUnchanged();
-                    output.DiscardWithEarlier();
-                    return ConversionOutcome::InvalidColour(column, y, colour);
+                    auto outcome = ConversionOutcome::InvalidColour(column, y, colour);
+                    // A failure to delete it is told after the colour, which is
+                    // still what the user must hear of first.
+                    try {
+                        output.DiscardWithEarlier();
+                    } catch (const OutputError& error) {
+                        outcome.earlierNotRemoved = error.what();
+                    }
+                    return outcome;
                 }
                 slots[x] = static_cast<std::uint8_t>(slot);
             }
@@ -64,7 +73,7 @@ ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath,
         }
         picture.ConfirmUnchanged();
         output.Commit();
-        progress(0);
+        if (progress) progress(0);
         return ConversionOutcome::Completed();
     } catch (...) {
         ResetProgressQuietly(progress);

@@ -18,10 +18,13 @@ struct ConversionOutcome {
     int x = 0;
     int y = 0;
     Colour colour;
+    // For InvalidColour: why an earlier .baf could not be removed (another
+    // program holding it, say); empty when it was, or when there was none.
+    std::string earlierNotRemoved;
 
     static ConversionOutcome Completed() { return {}; }
     static ConversionOutcome InvalidColour(int x, int y, Colour colour) {
-        return {Kind::InvalidColour, x, y, colour};
+        return {Kind::InvalidColour, x, y, colour, {}};
     }
     bool operator==(const ConversionOutcome&) const = default;
 };
@@ -38,11 +41,16 @@ int ProgressAtRow(std::int32_t row, std::int32_t lastRow);
 // was until the new one is complete. Stops at the first colour that is not in
 // the palette, deleting what it wrote and the earlier .baf, which no longer
 // matches the picture: that only once the colour is read again and the picture
-// confirmed unchanged; any other way out leaves the earlier .baf as it was.
+// confirmed unchanged; any other way out leaves the earlier .baf as it was (a
+// failure to delete it is told in the outcome, which stays the colour's).
 // Whichever way it ends, progress ends at 0 and no unfinished file is left;
 // errors (OutputError for the .baf, or whatever the picture raises,
-// FileChangedError among them) go on to the caller after that clean-up. If the .baf could not be replaced, nothing happens but the error.
+// FileChangedError among them) go on to the caller after that clean-up. If the
+// .baf could not be replaced, nothing happens but the error.
+// Without a receiver no progress is worked out at all; cancel, when given, is
+// called before each row and stops the run by throwing.
 ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath, std::int32_t lastRow,
-                                std::int32_t lastColumn, const ProgressReceiver& progress);
+                                std::int32_t lastColumn, const ProgressReceiver& progress,
+                                const CancelCheck& cancel = {});
 
 }  // namespace tintwell

@@ -80,6 +80,13 @@ void PendingOutput::Append(std::span<const std::uint8_t> bytes) {
     }
 }
 
+void PendingOutput::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    Flush();
+    AboutOutput(finalPath_, [&] {
+        if (files::os::WriteSomeAt(file_, offset, bytes) < bytes.size()) throw IoErrorFromCode(kDiskFullCode);
+    });
+}
+
 void PendingOutput::Flush() {
     AboutOutput(finalPath_, [&] {
         // A write that stores less than asked means the device is full.

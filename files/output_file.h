@@ -36,6 +36,9 @@ public:
     PendingOutput& operator=(const PendingOutput&) = delete;
 
     void Append(std::span<const std::uint8_t> bytes);
+    // Writes `bytes` at `offset` in the file, after whatever Append gathered:
+    // for a file whose parts are made in another order than they are stored.
+    void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
 
     // Writes what is gathered, closes, and renames the file to its final name.
     void Commit();

@@ -71,6 +71,8 @@ void KeepAccessOf(const std::string& earlier, FileHandle file);
 // Writes from the start of bytes; returns how many the system took, which is
 // fewer than asked only when it could store no more.
 std::size_t WriteSome(FileHandle file, std::span<const std::uint8_t> bytes);
+// The same at `offset`, leaving the file's position where it was.
+std::size_t WriteSomeAt(FileHandle file, std::uint64_t offset, std::span<const std::uint8_t> bytes);
 
 void Close(FileHandle file);
 void CloseQuietly(FileHandle file) noexcept;

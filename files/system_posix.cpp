@@ -148,6 +148,21 @@ void KeepAccessOf(const std::string& earlier, FileHandle file) {
     if ((now.st_mode & 07777) != mode && ::fchmod(Fd(file), mode) != 0) Fail();
 }
 
+std::size_t WriteSomeAt(FileHandle file, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written =
+            ::pwrite(Fd(file), bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            Fail();
+        }
+        done += static_cast<std::size_t>(written);
+        if (done < bytes.size()) break;
+    }
+    return done;
+}
+
 std::size_t WriteSome(FileHandle file, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {

@@ -27,6 +27,8 @@ IoError IoErrorFromSystem(int systemError) {
         case ERROR_WRITE_PROTECT: return IoErrorFromCode(kAccessDeniedCode);
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL: return IoErrorFromCode(kDiskFullCode);
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return {systemError, "In use by another program"};
         default: return {systemError, "I/O error " + std::to_string(systemError)};
     }
 }
@@ -179,11 +181,12 @@ void CheckReplaceable(const std::string& path) {
         throw IoErrorFromSystem(ERROR_ACCESS_DENIED);
     if (own & FILE_ATTRIBUTE_REPARSE_POINT) return;
     // The new file is renamed over this one only at the end: refuse now what
-    // would stop it then, as opening it for writing would (its rights,
-    // another program holding it), and the read-only mark whoever we are.
+    // would stop it then, as opening it for writing and deleting would (its
+    // rights; another program holding it, which most do sharing reading and
+    // writing but not deleting), and the read-only mark whoever we are.
     if (own & FILE_ATTRIBUTE_READONLY) throw IoErrorFromSystem(ERROR_ACCESS_DENIED);
-    const HANDLE writable =
-        ::CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE writable = ::CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
     if (writable == INVALID_HANDLE_VALUE) Fail();
     ::CloseHandle(writable);
 }
@@ -208,6 +211,21 @@ FileHandle CreateNew(const std::string& path) {
 void KeepAccessOf(const std::string&, FileHandle) {
     // A new file takes its rights from its folder, as the earlier one did
     // unless someone gave it others; the read-only mark is refused beforehand.
+}
+
+std::size_t WriteSomeAt(FileHandle file, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const auto wanted = static_cast<DWORD>(std::min(bytes.size() - done, kLargestPiece));
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>((offset + done) & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+        DWORD written = 0;
+        if (!::WriteFile(Handle(file), bytes.data() + done, wanted, &written, &at)) Fail();
+        done += written;
+        if (written < wanted) break;
+    }
+    return done;
 }
 
 std::size_t WriteSome(FileHandle file, std::span<const std::uint8_t> bytes) {

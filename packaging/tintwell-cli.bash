@@ -1,14 +1,16 @@
 # Bash completion for tintwell-cli: its commands, each command's options, and
-# pictures (or .baf files for render) for the arguments.
+# pictures (or .baf files for render, folders for watch, formats for palette)
+# for the arguments.
 _tintwell_cli() {
     local cur prev words cword
     _init_completion || return
 
-    local command="" i
+    local command="" i at=0
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            convert | check | fix | render)
+            convert | check | fix | render | palette | watch)
                 command=${words[i]}
+                at=$i
                 break
                 ;;
         esac
@@ -25,17 +27,28 @@ _tintwell_cli() {
     local options
     case $command in
         "")
-            COMPREPLY=($(compgen -W 'convert check fix render --help --version' -- "$cur"))
+            COMPREPLY=($(compgen -W 'convert check fix render palette watch --help --version' -- "$cur"))
             return
             ;;
-        convert) options='--jobs --quiet --large --help' ;;
+        convert) options='--jobs --quiet --changed --large --help' ;;
         check) options='--limit --map --large --help' ;;
         fix) options='--max-distance --output --large --help' ;;
         render) options='--width --output --help' ;;
+        palette) options='--help' ;;
+        watch) options='--jobs --large --help' ;;
     esac
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
+    elif [[ $command == palette ]]; then
+        # The format first, then the file to write.
+        if ((cword == at + 1)); then
+            COMPREPLY=($(compgen -W 'gpl jasc riff act aco bmp png' -- "$cur"))
+        else
+            _filedir
+        fi
+    elif [[ $command == watch ]]; then
+        _filedir -d
     elif [[ $command == render ]]; then
         _filedir
     else

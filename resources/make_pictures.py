@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Draws Tintwell's pictures: the icon in several sizes (PNG) and as SVG, and
-the About box's 90 x 90 picture (an 8-bit BMP whose colour table is the Babyz
-palette, so that Tintwell itself can convert it).
+"""Draws Tintwell's pictures: the icon in several sizes (PNG), as a Windows
+icon (.ico) and as SVG, and the About box's 90 x 90 picture (an 8-bit BMP whose
+colour table is the Babyz palette, so that Tintwell itself can convert it).
 
 The pictures are kept in the repository; run this only to change them:
     python3 resources/make_pictures.py
@@ -96,6 +96,19 @@ def write_png(path, rows):
     png += chunk(b"IDAT", zlib.compress(raw, 9))
     png += chunk(b"IEND", b"")
     path.write_bytes(png)
+
+
+def write_ico(path, pngs):
+    """A Windows icon holding the given PNG files, one entry per size (PNG
+    entries are read by Windows Vista and later, and by Wine)."""
+    images = [(size, png.read_bytes()) for size, png in pngs]
+    offset = 6 + 16 * len(images)
+    head = struct.pack("<HHH", 0, 1, len(images))
+    for size, data in images:
+        # Width and height 0 stand for 256.
+        head += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    path.write_bytes(head + b"".join(data for _, data in images))
 
 
 def drop_geometry(size):
@@ -211,8 +224,10 @@ def write_bmp8(path, slots, palette):
 
 def main():
     palette = babyz_palette()
-    for size in (16, 24, 32, 48, 64, 128, 256):
+    sizes = (16, 24, 32, 48, 64, 128, 256)
+    for size in sizes:
         write_png(HERE / f"tintwell-{size}.png", icon(size))
+    write_ico(HERE / "tintwell.ico", [(size, HERE / f"tintwell-{size}.png") for size in sizes])
     (HERE / "tintwell.svg").write_text(icon_svg())
     write_bmp8(HERE / "about.bmp", about_picture(palette), palette)
 

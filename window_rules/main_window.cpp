@@ -1,5 +1,8 @@
 #include "window_rules/main_window.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "bitmap/picture_kind.h"
 #include "conversion/colour_text.h"
 
@@ -10,14 +13,29 @@ namespace {
 // Tells the view the run is over however the scope is left, an error included.
 class ConversionEndsOnExit {
 public:
-    explicit ConversionEndsOnExit(MainWindowView& view) : view_(view) {}
-    ~ConversionEndsOnExit() { view_.ConversionEnds(); }
+    ConversionEndsOnExit(MainWindowView& view, bool& converting) : view_(view), converting_(converting) {
+        converting_ = true;
+    }
+    ~ConversionEndsOnExit() {
+        // Still converting while the view ends the run: what it lets through
+        // then came during the run.
+        view_.ConversionEnds();
+        converting_ = false;
+    }
     ConversionEndsOnExit(const ConversionEndsOnExit&) = delete;
     ConversionEndsOnExit& operator=(const ConversionEndsOnExit&) = delete;
 
 private:
     MainWindowView& view_;
+    bool& converting_;
 };
+
+bool IsRegularFile(const std::string& utf8) {
+    // As UTF-8 whatever the system's code page.
+    const std::filesystem::path path(std::u8string(utf8.begin(), utf8.end()));
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
 
 }  // namespace
 
@@ -39,6 +57,14 @@ std::string FileNamePart(const std::string& path) {
 }
 
 std::string NotAValidBitmapMessage(const std::string& path) { return FileNamePart(path) + kNotAValidBitmap; }
+
+std::optional<std::string> DroppedPicture(const std::vector<DroppedItem>& items) {
+    if (items.size() != 1 || !items.front() || items.front()->empty()) return std::nullopt;
+    // A folder would get the message of an unknown extension, and a pipe
+    // could hold the window waiting: neither is a picture to open.
+    if (!IsRegularFile(*items.front())) return std::nullopt;
+    return items.front();
+}
 
 ColourErrorTexts ColourErrorTextsFor(int x, int y, Colour colour) {
     return {"X Position : " + std::to_string(x), "Y Position : " + std::to_string(y), colour, HexOf(colour)};
@@ -67,6 +93,19 @@ void MainWindowCommands::Open(const std::string& path) {
     loadedFileName.clear();
 }
 
+bool MainWindowCommands::TakesDrop(const std::vector<DroppedItem>& items) const {
+    return !converting_ && DroppedPicture(items).has_value();
+}
+
+bool MainWindowCommands::Drop(const std::vector<DroppedItem>& items) {
+    if (converting_) return false;
+    const std::optional<std::string> path = DroppedPicture(items);
+    if (!path) return false;
+    view_.SetOpenDialogFileName(*path);
+    Open(*path);
+    return true;
+}
+
 void MainWindowCommands::Convert(const std::string& dialogFileName) {
     Picture& picture = view_.HeldPicture();
     // After a failed Open the image control may still hold the earlier
@@ -80,7 +119,7 @@ void MainWindowCommands::Convert(const std::string& dialogFileName) {
     {
         // An error leaves through here with the button back on; the run
         // itself has set the bar to 0.
-        const ConversionEndsOnExit ends(view_);
+        const ConversionEndsOnExit ends(view_, converting_);
         outcome = RunConversion(picture, dialogFileName, lastRow, lastColumn,
                                 [this](int position) { view_.ShowProgress(position); });
     }

@@ -7,7 +7,9 @@
 // Convert refuses, what the colour error dialog says.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "conversion/colour.h"
 #include "conversion/conversion_run.h"
@@ -37,6 +39,16 @@ std::string FileNamePart(const std::string& path);
 // What a failed Open says: "notes.txt doesn't appear to be a valid bitmap".
 std::string NotAValidBitmapMessage(const std::string& path);
 
+// One thing dropped on the main window, as the toolkit hands it over: the
+// path (UTF-8) of something on this machine, or nothing for anything else (a
+// web address, a piece of text).
+using DroppedItem = std::optional<std::string>;
+
+// The picture a drop would open: its one item, when that names an existing
+// regular file (following links). Several items, a folder, a missing file or
+// anything not on this machine: nothing.
+std::optional<std::string> DroppedPicture(const std::vector<DroppedItem>& items);
+
 // The colour error dialog's contents for the first pixel not in the palette.
 struct ColourErrorTexts {
     std::string xPosition;  // lblErrorXPos: "X Position : 5"
@@ -63,6 +75,9 @@ public:
     // lblHeight's caption, then lblWidth's, in decimal.
     virtual void ShowPictureSize(int width, int height) = 0;
     virtual void SetPictureVisible(bool visible) = 0;
+    // The open dialog's file name, from which it starts next time (its
+    // folder, and the name in its name field); Convert writes beside it.
+    virtual void SetOpenDialogFileName(const std::string& path) = 0;
 
     // The error message dialog: title "Error", a stop icon, the text, one OK
     // button. Returns once it is closed.
@@ -91,6 +106,15 @@ public:
     // control is hidden, and Convert refuses until a later Open succeeds.
     void Open(const std::string& path);
 
+    // Whether a drop of `items` would open anything now: one picture
+    // (DroppedPicture), and no conversion running.
+    bool TakesDrop(const std::vector<DroppedItem>& items) const;
+    // A drop on the main window: what TakesDrop takes is opened as if the
+    // open dialog had been accepted with its path (the dialog holds it from
+    // then on); anything else is refused without a word. Returns whether it
+    // was taken. Never throws.
+    bool Drop(const std::vector<DroppedItem>& items);
+
     // btConvertClick: converts the held picture into `dialogFileName` +
     // ".baf", where `dialogFileName` is the open dialog's current file name.
     // A colour error is shown in the colour error dialog; any other error is
@@ -109,6 +133,8 @@ private:
     std::string loadedFileName;
     std::int32_t lastRow = 0;
     std::int32_t lastColumn = 0;
+    // From ConversionStarts to ConversionEnds: nothing is taken meanwhile.
+    bool converting_ = false;
 };
 
 }  // namespace tintwell::window_rules

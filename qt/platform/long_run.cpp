@@ -19,8 +19,18 @@ void LongRun::KeepPainted() { QCoreApplication::processEvents(); }
 bool LongRun::eventFilter(QObject*, QEvent* event) {
     if (event->isInputEvent()) return true;
     // Access keys such as Alt+C come as shortcuts; the window manager's
-    // close box and Alt+F4 as a Close (the program closes nothing meanwhile).
-    return event->type() == QEvent::Shortcut || event->type() == QEvent::Close;
+    // close box and Alt+F4 as a Close (the program closes nothing meanwhile);
+    // a drag from another program as drag events, refused unseen.
+    switch (event->type()) {
+        case QEvent::Shortcut:
+        case QEvent::Close:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace tintwell

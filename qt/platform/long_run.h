@@ -6,9 +6,10 @@ namespace tintwell {
 
 // Work that holds the event loop for a while, such as a conversion run in a
 // handler. While it lives, whatever the user does (mouse, keys, shortcuts, a
-// request to close a window) is dropped: acted on neither meanwhile nor once
-// the work is done. KeepPainted lets what is waiting to be painted through,
-// so that a window uncovered meanwhile does not stay blank.
+// request to close a window, a drop from another program) is dropped: acted
+// on neither meanwhile nor once the work is done. KeepPainted lets what is
+// waiting to be painted through, so that a window uncovered meanwhile does not
+// stay blank.
 class LongRun final : public QObject {
 public:
     LongRun();

@@ -27,7 +27,9 @@ HeldPicture LoadIcon(const std::string& path) {
     QByteArray bytes(static_cast<qsizetype>(file.Size()), Qt::Uninitialized);
     const std::size_t got = file.ReadSome(
         0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), static_cast<std::size_t>(bytes.size())));
-    bytes.truncate(static_cast<qsizetype>(got));
+    // Shorter than when it was opened, or rewritten since: no one picture.
+    if (got != file.Size()) throw FileChangedError();
+    file.ConfirmUnchanged();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     // Read as an icon whatever the content: an icon's name on some other

@@ -1,8 +1,12 @@
 #include "qt/ui/Main.h"
 
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 
 #include "qt/platform/application.h"
 #include "qt/platform/message_dialog.h"
@@ -21,6 +25,21 @@ namespace {
 
 // The dialog's name as the file layer takes paths.
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// What was dropped, as the window rules take it: a path for each file of this
+// machine, nothing for any other address; no addresses at all (plain text)
+// is an empty list.
+std::vector<window_rules::DroppedItem> DroppedItems(const QMimeData* data) {
+    std::vector<window_rules::DroppedItem> items;
+    if (!data || !data->hasUrls()) return items;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            items.emplace_back(LocalPath(url.toLocalFile()));
+        else
+            items.emplace_back(std::nullopt);
+    }
+    return items;
+}
 
 }  // namespace
 
@@ -59,6 +78,7 @@ TfmMain::TfmMain(ProgramForms& forms) : forms_(forms) {
     OpenDialog1->setNameFilters(filters);
     OpenDialog1->setDefaultSuffix(QString::fromUtf8(window_rules::kOpenDialogDefaultExtension));
     FormCreate();
+    setAcceptDrops(true);
     CentreAtNextShowing(*this);
 }
 
@@ -84,6 +104,27 @@ void TfmMain::btConvertClick() {
     ReportingErrors([this] { commands_.Convert(LocalPath(OpenDialog1->FileName())); });
 }
 
+void TfmMain::dragEnterEvent(QDragEnterEvent* event) {
+    // Refused here, the pointer shows it before the user lets go.
+    if (commands_.TakesDrop(DroppedItems(event->mimeData())))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TfmMain::dropEvent(QDropEvent* event) {
+    std::vector<window_rules::DroppedItem> items = DroppedItems(event->mimeData());
+    if (!commands_.TakesDrop(items)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // Opened once the drop is over: a message box shown from inside it would
+    // keep the program it came from waiting for its end.
+    QMetaObject::invokeMethod(
+        this, [this, items = std::move(items)] { commands_.Drop(items); }, Qt::QueuedConnection);
+}
+
 void TfmMain::LoadPicture(const std::string& path, window_rules::PictureLoader loader) {
     // Into a picture of its own first: a file that fails to load leaves the
     // one held before as it was.
@@ -99,6 +140,10 @@ void TfmMain::ShowPictureSize(int width, int height) {
 }
 
 void TfmMain::SetPictureVisible(bool visible) { imgInput->setVisible(visible); }
+
+void TfmMain::SetOpenDialogFileName(const std::string& path) {
+    OpenDialog1->SetFileName(QFile::decodeName(QByteArray::fromStdString(path)));
+}
 
 void TfmMain::ShowErrorMessage(const std::string& text) { tintwell::ShowErrorMessage(QString::fromStdString(text)); }
 

@@ -57,6 +57,11 @@ private slots:
     void btConvertClick();
     void About1Click();
 
+protected:
+    // A file dropped on the window opens as if chosen in the open dialog.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void FormCreate();
 
@@ -65,6 +70,7 @@ private:
     Picture& HeldPicture() override;
     void ShowPictureSize(int width, int height) override;
     void SetPictureVisible(bool visible) override;
+    void SetOpenDialogFileName(const std::string& path) override;
     void ShowErrorMessage(const std::string& text) override;
     void ConversionStarts() override;
     void ShowProgress(int position) override;

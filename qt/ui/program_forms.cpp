@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "qt/platform/form_font.h"
 #include "qt/ui/About.h"
 #include "qt/ui/ColourError.h"
 #include "qt/ui/Main.h"
@@ -24,6 +25,9 @@ ProgramForms::ProgramForms() {
     fmMain_ = std::make_unique<TfmMain>(*this);
     fmColourError_ = std::make_unique<TfmColourError>();
     aboutBox_ = std::make_unique<TAboutBox>();
+    for (QWidget* form : {static_cast<QWidget*>(fmMain_.get()), static_cast<QWidget*>(fmColourError_.get()),
+                          static_cast<QWidget*>(aboutBox_.get())})
+        UseFormFont(*form);
 }
 
 ProgramForms::~ProgramForms() = default;

@@ -2,6 +2,7 @@
 // it finds is data, and it stops when told to. The command line's tests show
 // the same work end to end, with its texts.
 #include <algorithm>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "analysis/fix_plan.h"
 #include "analysis/off_palette.h"
 #include "bitmap/bitmap_reader.h"
+#include "conversion/palette.h"
 #include "tests/support/palette_colours.h"
 #include "tests/support/temp_dir.h"
 
@@ -73,6 +75,45 @@ TEST(CausesTest, AreFaultsWithTheColoursTheyExplain) {
     EXPECT_TRUE(LikelyCauses(clean, {}).empty());
     PixelBuffer noFault = Drawn({{random, kBlack}});
     EXPECT_TRUE(LikelyCauses(noFault, {}).empty());
+}
+
+// Smoothing looks at a bounded sample of each colour's pixels; on pictures of
+// a few Babyz colours, their blends and random colours, scattered or in blocks,
+// it finds what looking at every pixel finds.
+TEST(CausesTest, SampledSmoothingAgreesWithLookingAtEveryPixel) {
+    std::mt19937 random(21);
+    const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    int smoothedPictures = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<Colour> colours;
+        for (int i = 0; i < 2 + pick(4); ++i) colours.push_back(PaletteColour(pick(256)));
+        const std::size_t babyz = colours.size();
+        for (int i = 0; i < 1 + pick(5); ++i) {
+            const Colour a = colours[pick(static_cast<int>(babyz))], b = colours[pick(static_cast<int>(babyz))];
+            colours.push_back(pick(2) ? MakeColour(static_cast<std::uint8_t>((a.Red() + b.Red()) / 2),
+                                                   static_cast<std::uint8_t>((a.Green() + b.Green()) / 2),
+                                                   static_cast<std::uint8_t>((a.Blue() + b.Blue()) / 2))
+                                      : Rgb(random() & 0xFFFFFF));
+        }
+        const int width = 1 + pick(60), height = 1 + pick(60), block = 1 + pick(4);
+        PixelBuffer picture(width, height);
+        std::vector<Colour> blockColours(static_cast<std::size_t>(width * height));
+        for (Colour& c : blockColours) c = colours[pick(static_cast<int>(colours.size()))];
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) picture.Row(y)[x] = blockColours[y / block * width + x / block];
+
+        CauseFinder sampled(width);
+        SurveyOffPalette(picture, {}, {}, &sampled);
+        CauseFinder everyPixel(width, 0);
+        SurveyOffPalette(picture, {}, {}, &everyPixel);
+        const auto found = sampled.Finish();
+        EXPECT_EQ(found, everyPixel.Finish()) << "round " << round;
+        smoothedPictures += std::any_of(found.begin(), found.end(),
+                                        [](const LikelyCause& c) { return c.fault == Fault::SmoothedEdges; });
+    }
+    // The comparison means something only if both answers occur.
+    EXPECT_GT(smoothedPictures, 30);
+    EXPECT_LT(smoothedPictures, 270);
 }
 
 TEST(FixPlanTest, GivesEachWrongColourItsNearestSlotOrSaysWhyNot) {

@@ -128,6 +128,8 @@ public:
     void Resume() { ::kill(child_, SIGCONT); }
     // False when the signal could not be sent.
     bool Interrupt(const Interruption& how) { return ::kill(child_, how.signal) == 0; }
+    // What it has written on standard output so far, while it runs.
+    std::string OutSoFar() const { return ReadText(capture_.File("out")); }
     CliResult Finish() {
         long peakKiB = 0;
         const int status = WaitForCli(child_, &peakKiB);

@@ -122,6 +122,8 @@ public:
     void Resume() {}
     // False when the event could not be sent.
     bool Interrupt(const Interruption& how) { return ::GenerateConsoleCtrlEvent(how.event, 0) != 0; }
+    // What it has written on standard output so far, while it runs.
+    std::string OutSoFar() const { return WithUnixLines(ReadText(capture_.File("out"))); }
 
     CliResult Finish() {
         if (process_ == nullptr) return {};
@@ -139,6 +141,63 @@ private:
 
 inline CliResult RunCli(std::vector<std::string> args, const ChildSetup& setup = {}) {
     return CliRun(std::move(args), setup).Finish();
+}
+
+// What a run shows on a console of this test program's own, with standard
+// output and error both there: the screen's text from the top left, rows of
+// `width` characters run together. Unreadable (Wine's console, made without a
+// display, cannot be read back) leaves `readable` false.
+struct ConsoleResult {
+    bool readable = false;
+    int status = -1;
+    std::wstring screen;
+    int width = 0;
+};
+
+inline ConsoleResult RunCliOnConsole(const std::vector<std::string>& args) {
+    PrepareToInterrupt();  // a console of our own
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const HANDLE screen = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       &inherit, OPEN_EXISTING, 0, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    ConsoleResult result;
+    if (screen == INVALID_HANDLE_VALUE || !::GetConsoleScreenBufferInfo(screen, &info)) {
+        if (screen != INVALID_HANDLE_VALUE) ::CloseHandle(screen);
+        return result;
+    }
+    result.readable = true;
+    result.width = info.dwSize.X;
+    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * info.dwSize.Y;
+    DWORD done = 0;
+    ::FillConsoleOutputCharacterW(screen, L' ', cells, {0, 0}, &done);
+    ::SetConsoleCursorPosition(screen, {0, 0});
+
+    const std::filesystem::path program = CliProgram();
+    std::wstring commandLine = Quoted(program.wstring());
+    for (const auto& arg : args) commandLine += L" " + Quoted(Wide(arg));
+    const HANDLE in = Inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = screen;
+    startup.hStdError = screen;
+    PROCESS_INFORMATION process{};
+    if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                         &process)) {
+        ::CloseHandle(process.hThread);
+        ::WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD status = 0;
+        ::GetExitCodeProcess(process.hProcess, &status);
+        result.status = static_cast<int>(status);
+        ::CloseHandle(process.hProcess);
+    }
+    ::CloseHandle(in);
+    result.screen.assign(cells, L' ');
+    ::ReadConsoleOutputCharacterW(screen, result.screen.data(), cells, {0, 0}, &done);
+    result.screen.resize(done);
+    ::CloseHandle(screen);
+    return result;
 }
 
 }  // namespace tintwell::testing

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,9 @@ TEST(CliUsage, UsageErrorsExitWith2AndHelpAndVersionWith0) {
         std::string err = "";  // the first line, where it matters
     };
     const Case cases[] = {
-        {{}, 2, "A command is required: convert, check, fix or render"},
-        {{"paint", "a.bmp"}, 2, "paint: unknown command; the commands are convert, check, fix and render"},
+        {{}, 2, "A command is required: convert, check, fix, render, palette or watch"},
+        {{"paint", "a.bmp"}, 2,
+         "paint: unknown command; the commands are convert, check, fix, render, palette and watch"},
         {{"convert"}, 2},
         {{"convert", "--bogus", "a.bmp"}, 2},
         {{"convert", "--jobs", "0", "a.bmp"}, 2, "--jobs: 0 is out of range (1 to 1024)"},
@@ -85,6 +87,11 @@ TEST(CliUsage, UsageErrorsExitWith2AndHelpAndVersionWith0) {
          "--output names one file, so it takes one input, not 2; without it each is written beside its input"},
         {{"render", "--width", "2", "a.baf", "b.baf", "--output", "out.bmp"}, 2,
          "--output names one file, so it takes one input, not 2; without it each is written beside its input"},
+        {{"palette"}, 2},
+        {{"palette", "gpl", "a.gpl", "b.gpl"}, 2},
+        {{"watch"}, 2},
+        {{"watch", "--jobs", "0", "pictures"}, 2, "--jobs: 0 is out of range (1 to 1024)"},
+        {{"watch", "-j", "-1", "pictures"}, 2, "--jobs: -1 is out of range (1 to 1024)"},
         {{"--help"}, 0},
         {{"convert", "--help"}, 0},
     };
@@ -209,6 +216,27 @@ TEST(CliConvert, ConvertsEveryGoodPictureOfABatchAndReportsTheRestInArgumentOrde
                                         "notes.txt", "plan.EMF", "short.bmp"}));
     EXPECT_EQ(listings[1], listings[0]);
     for (const auto& baf : bafs) EXPECT_EQ(baf, (Bytes{0, 66, 1, 4}));
+}
+
+// Outputs of one name are told apart by their folders, whatever path names
+// them: one folder's picture by three paths converts, one after the other,
+// and another folder's picture of that name has its own outcome.
+TEST(CliConvert, PicturesOfOneNameInOneFolderOrTwo) {
+    TempDir dir;
+    std::filesystem::create_directory(PathOf(dir.File("sub")));
+    std::filesystem::create_directory(PathOf(dir.File("other")));
+    WriteGoodPicture(dir.File("sub/a.bmp"));
+    WriteBytes(dir.File("other/a.bmp"), Bmp24(1, 1, {MakeColour(1, 2, 3)}));
+
+    const CliResult result = RunCli({"convert", "--jobs", "3", dir.File("sub/a.bmp"), dir.File("sub/./a.bmp"),
+                                     dir.File("other/a.bmp"), dir.File("other/../sub/a.bmp")});
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, dir.File("other/a.bmp") + ": Invalid Babyz colour found at X 0, Y 0: 010203\n");
+    EXPECT_EQ(ReadBytes(dir.File("sub/a.bmp.baf")), (Bytes{0, 66, 1, 4}));
+    EXPECT_FALSE(std::filesystem::exists(PathOf(dir.File("other/a.bmp.baf"))));
+    // No unfinished file left beside a.bmp.baf.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(PathOf(dir.File("sub"))), {}), 2);
 }
 
 TEST(CliConvert, ABatchThatConvertsPrintsNothingAndExits0) {

@@ -111,6 +111,10 @@ TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
     sizeLimit.fileSizeLimit = 1536 * 1024;
     ChildSetup blockSizeLimit;
     blockSizeLimit.fileSizeLimit = 1024 * 1024;
+    // Inside the last block: no later write fails, so only the check of the
+    // short write itself keeps a truncated .baf from being reported as done.
+    ChildSetup lastBlockSizeLimit;
+    lastBlockSizeLimit.fileSizeLimit = 3584 * 1024;
 
     const Fault faults[] = {
         {"an earlier .baf", Picture::Small, Before::Baf, Action::Run, plain, false, 0, "",
@@ -131,6 +135,8 @@ TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
         {"read-only folder, writable .baf", Picture::Small, Before::Baf, Action::Run, unprivileged, true, 1,
          "x.bmp: x.bmp.baf: File access denied\n", {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
         {"disk full partway", Picture::Large, Before::Baf, Action::Run, sizeLimit, false, 1,
+         "x.bmp: x.bmp.baf: Disk full\n", {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
+        {"disk full in the last block", Picture::Large, Before::Baf, Action::Run, lastBlockSizeLimit, false, 1,
          "x.bmp: x.bmp.baf: Disk full\n", {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
         {"file-size limit reached", Picture::Large, Before::Baf, Action::Run, blockSizeLimit, false, 1,
          "x.bmp: x.bmp.baf: Disk full\n", {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
@@ -362,6 +368,121 @@ TEST(CliFaults, AReplacedOutputKeepsTheEarlierFilesRightsAndGroup) {
             ASSERT_EQ(::stat(earlier.c_str(), &target), 0);
             EXPECT_EQ(target.st_mode & 07777, c.modeBefore);
             EXPECT_EQ(ReadBytes(earlier), Bytes{1});
+        }
+    }
+}
+
+// A PNG of the large picture, white, its pixels in stored (uncompressed)
+// deflate blocks: made here without any PNG library.
+Bytes LargePng() {
+    const auto big32 = [](Bytes& out, std::uint32_t value) {
+        for (int i = 3; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    const auto chunk = [&](Bytes& out, const char* type, const Bytes& data) {
+        big32(out, static_cast<std::uint32_t>(data.size()));
+        const std::size_t start = out.size();
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), data.begin(), data.end());
+        std::uint32_t crc = 0xFFFFFFFF;
+        for (std::size_t i = start; i < out.size(); ++i) {
+            crc ^= out[i];
+            for (int bit = 0; bit < 8; ++bit) crc = crc & 1 ? 0xEDB88320 ^ (crc >> 1) : crc >> 1;
+        }
+        big32(out, ~crc);
+    };
+    Bytes raw;
+    for (int y = 0; y < kLargeHeight; ++y) {
+        raw.push_back(0);  // no filter
+        raw.insert(raw.end(), std::size_t{kLargeWidth} * 3, 0xFF);
+    }
+    Bytes zlib{0x78, 0x01};
+    for (std::size_t at = 0; at < raw.size(); at += 65535) {
+        const std::size_t length = std::min<std::size_t>(65535, raw.size() - at);
+        zlib.push_back(at + length == raw.size() ? 1 : 0);
+        zlib.insert(zlib.end(), {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
+                                 static_cast<std::uint8_t>(~length), static_cast<std::uint8_t>(~length >> 8)});
+        zlib.insert(zlib.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+                    raw.begin() + static_cast<std::ptrdiff_t>(at + length));
+    }
+    std::uint32_t a = 1, b = 0;
+    for (const std::uint8_t byte : raw) a = (a + byte) % 65521, b = (b + a) % 65521;
+    big32(zlib, b << 16 | a);
+    Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    big32(header, kLargeWidth);
+    big32(header, kLargeHeight);
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", zlib);
+    chunk(png, "IEND", {});
+    return png;
+}
+
+// The pictures and .baf files the rest of the program reads changing under a
+// run: convert of a PNG, render of a .baf, whose output is written a block at
+// a time wherever the block belongs, so its progress shows in the disk space
+// taken, not in its size.
+TEST(CliFaults, AnInputChangedWhileItIsReadLeavesTheEarlierOutput) {
+    struct Case {
+        const char* name;
+        const char* input;
+        std::vector<std::string> args;
+        const char* output;
+        bool truncate;
+    };
+    const Case cases[] = {
+        {"PNG rewritten", "x.png", {"convert", "x.png"}, "x.png.baf", false},
+        {"PNG cut short", "x.png", {"convert", "x.png"}, "x.png.baf", true},
+        {".baf rewritten", "x.baf", {"render", "--width", "4096", "-o", "out.bmp", "x.baf"}, "out.bmp", false},
+        {".baf cut short", "x.baf", {"render", "--width", "4096", "-o", "out.bmp", "x.baf"}, "out.bmp", true},
+    };
+    const Bytes png = LargePng();
+    // Four times the picture: rendering is quicker than decoding, and must
+    // still be caught with blocks to come.
+    const Bytes baf(std::size_t{kLargeWidth} * kLargeHeight * 4, 66);
+    const Bytes earlier = {9, 9, 9};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int attempt = 1;; ++attempt) {
+            TempDir dir;
+            const bool isPng = std::string(c.input) == "x.png";
+            Bytes input = isPng ? png : baf;
+            const std::uint64_t outputSize = isPng ? std::uint64_t{kLargeWidth} * kLargeHeight : baf.size();
+            WriteBytes(dir.File(c.input), input);
+            fs::last_write_time(dir.File(c.input), fs::file_time_type{});
+            WriteBytes(dir.File(c.output), earlier);
+            ChildSetup child;
+            child.folder = dir.Path().string();
+            CliRun run(c.args, child);
+            const std::string written = dir.File(std::string(c.output) + ".unfinished-" + std::to_string(run.Pid()));
+            bool caught = false;
+            for (int look = 0; look < 2'000'000 && !caught; ++look) {
+                struct stat status {};
+                if (::stat(written.c_str(), &status) == 0 && status.st_blocks > 0) {
+                    ::kill(run.Pid(), SIGSTOP);
+                    int waitStatus = 0;
+                    ::waitpid(run.Pid(), &waitStatus, WUNTRACED);
+                    // Two blocks still to come: the last rows are not read yet.
+                    caught = WIFSTOPPED(waitStatus) && ::stat(written.c_str(), &status) == 0 &&
+                             static_cast<std::uint64_t>(status.st_blocks) * 512 + (2u << 20) <= outputSize;
+                    break;
+                }
+            }
+            if (c.truncate) {
+                fs::resize_file(dir.File(c.input), input.size() / 2);
+            } else {
+                input[input.size() / 2] ^= 0xFF;
+                WriteBytes(dir.File(c.input), input);
+            }
+            ::kill(run.Pid(), SIGCONT);
+            const CliResult result = run.Finish();
+            if (!caught && attempt < 10) continue;
+            EXPECT_TRUE(caught) << "the run was never caught writing";
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err, std::string(c.input) + ": The file changed while it was being read\n");
+            EXPECT_EQ(ReadBytes(dir.File(c.output)), earlier);
+            EXPECT_EQ(dir.Listing().size(), 2u);
+            break;
         }
     }
 }

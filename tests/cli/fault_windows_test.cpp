@@ -31,7 +31,9 @@ using Bytes = std::vector<std::uint8_t>;
 // What stands under the .baf's name before the run.
 // (A hard link to the picture is left out: Wine refuses to replace a file
 // while another name of it is open, which Windows allows.)
-enum class Before { Baf, ReadOnlyBaf, HeldBaf, Folder };
+// HeldBaf is shared with no one; HeldSharedBaf shares reading and writing but
+// not deleting, as most programs hold the files they have open.
+enum class Before { Baf, ReadOnlyBaf, HeldBaf, HeldSharedBaf, Folder };
 
 TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
     const Bytes small = Bmp24(2, 2, {kWhite, kWhite, kWhite, kWhite});
@@ -49,7 +51,12 @@ TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
     const Fault faults[] = {
         {"an earlier .baf", small, Before::Baf, 0, "", &newBaf},
         {"read-only .baf", small, Before::ReadOnlyBaf, 1, "<baf>: File access denied", &earlier},
-        {".baf held open by another program", small, Before::HeldBaf, 1, "<baf>: I/O error 32", &earlier},
+        {".baf held open by another program", small, Before::HeldBaf, 1, "<baf>: In use by another program",
+         &earlier},
+        {".baf held open sharing", small, Before::HeldSharedBaf, 1, "<baf>: In use by another program", &earlier},
+        // Told before the pixels are read: their wrong colour is not reached.
+        {".baf held, a wrong colour", offPalette, Before::HeldSharedBaf, 1, "<baf>: In use by another program",
+         &earlier},
         {"a folder in the way", small, Before::Folder, 1, "<baf>: File access denied", nullptr},
         {"colour error", offPalette, Before::Baf, 1, "Invalid Babyz colour found at X 1, Y 0: A500A5", nullptr},
     };
@@ -68,9 +75,11 @@ TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
                 ::SetFileAttributesW(wideBaf.c_str(), FILE_ATTRIBUTE_READONLY);
                 break;
             case Before::HeldBaf:
+            case Before::HeldSharedBaf:
                 WriteBytes(baf, earlier);
-                held = ::CreateFileW(wideBaf.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                     nullptr);
+                held = ::CreateFileW(wideBaf.c_str(), GENERIC_READ,
+                                     f.before == Before::HeldBaf ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
                 ASSERT_NE(held, INVALID_HANDLE_VALUE);
                 break;
             case Before::Folder: std::filesystem::create_directory(PathOf(baf)); break;

@@ -70,8 +70,8 @@ TEST(CliFix, RepairsAShiftedPictureIntoOneThatConvertsToTheNearestSlots) {
 }
 
 TEST(CliFix, WritesNothingForAFarColourOrACleanPictureAndObeysItsArguments) {
-    const Colour far = MakeColour(0x40, 0x00, 0xC0);  // 48.0 from 6B10CE, slot 31
-    const Colour near = MakeColour(0x78, 0, 0);
+    const Colour farColour = MakeColour(0x40, 0x00, 0xC0);  // 48.0 from 6B10CE, slot 31
+    const Colour nearColour = MakeColour(0x78, 0, 0);
     struct Case {
         const char* name;
         std::vector<Colour> pixels;  // 2 x 2
@@ -84,21 +84,21 @@ TEST(CliFix, WritesNothingForAFarColourOrACleanPictureAndObeysItsArguments) {
         bool folderInTheWay = false;  // a folder where the output goes
     };
     const Case cases[] = {
-        {"far colour", {near, far, far, kBlack}, {}, "", {}, 1, "",
+        {"far colour", {nearColour, farColour, farColour, kBlack}, {}, "", {}, 1, "",
          "@: 4000C0 2 pixels, first at X 1, Y 0, is 48.0 from the nearest Babyz colour 6B10CE (slot 31), more than "
          "24.0; nothing written\n"},
-        {"far colour, a lower limit", {near, kBlack, kBlack, kBlack}, {"--max-distance", "2.5"}, "", {}, 1, "",
+        {"far colour, a lower limit", {nearColour, kBlack, kBlack, kBlack}, {"--max-distance", "2.5"}, "", {}, 1, "",
          "@: 780000 1 pixels, first at X 0, Y 0, is 3.0 from the nearest Babyz colour 7B0000 (slot 1), more than "
          "2.5; nothing written\n"},
-        {"far colour within a higher limit", {near, far, far, kBlack}, {"--max-distance=48.1"}, "",
+        {"far colour within a higher limit", {nearColour, farColour, farColour, kBlack}, {"--max-distance=48.1"}, "",
          {"p.bmp.fixed.bmp"},
          0, "@: 780000 -> 7B0000 (slot 1), 1 pixels\n@: 4000C0 -> 6B10CE (slot 31), 2 pixels\n", ""},
-        {"named output", {near, kBlack, kBlack, kBlack}, {}, "out.bmp", {"out.bmp"}, 0,
+        {"named output", {nearColour, kBlack, kBlack, kBlack}, {}, "out.bmp", {"out.bmp"}, 0,
          "@: 780000 -> 7B0000 (slot 1), 1 pixels\n", ""},
         {"clean", {kWhite, kBlack, kBlack, kBlack}, {}, "", {}, 0, "@: ok\n", ""},
-        {"a folder in the way", {near, kBlack, kBlack, kBlack}, {}, "out.bmp", {"out.bmp"}, 1, "",
+        {"a folder in the way", {nearColour, kBlack, kBlack, kBlack}, {}, "out.bmp", {"out.bmp"}, 1, "",
          "@: #: File access denied\n", true},
-        {"output over the picture", {near, kBlack, kBlack, kBlack}, {}, "p.bmp", {}, 1, "",
+        {"output over the picture", {nearColour, kBlack, kBlack, kBlack}, {}, "p.bmp", {}, 1, "",
          "@: @: The output cannot be the file being read\n"},
     };
     const auto withPaths = [](std::string text, const std::string& picture, const std::string& output) {

@@ -53,6 +53,14 @@ TEST(CliHostile, RefusesHostileFilesQuicklyInLittleMemoryWritingNothing) {
     const Bytes truncated = HugeRle({0x00, 0x00});  // one end of line, then nothing
     ASSERT_EQ(truncated.size(), 64u);
     WriteBytes(dir.File("huge.bmp"), truncated);
+    BmpFile wide;  // 2^28 x 1: a gigabyte in one row
+    wide.width = 1 << 28;
+    wide.height = 1;
+    wide.bitsPerPixel = 8;
+    wide.compression = 1;
+    wide.colourTable = {testing::kBlack};
+    wide.pixelData = {0x00, 0x01};
+    WriteBytes(dir.File("wide.bmp"), wide.Bytes());
     BmpFile masks;
     masks.bitsPerPixel = 16;
     masks.compression = 3;
@@ -68,13 +76,14 @@ TEST(CliHostile, RefusesHostileFilesQuicklyInLittleMemoryWritingNothing) {
     const std::vector<std::pair<std::string, std::string>> cases{
         {"huge.bmp", "truncated pixel data"},
         {"masks.bmp", "bit mask for green is 0"},
+        {"wide.bmp", "picture of 268435456 pixels wide is wider than the 262144 pixels this program reads"},
         {"pipe.ico", "File access denied"},
         {"pipe.bmp", "File access denied"},
         {"pipe.emf", "File access denied"},
         {"folder.bmp", "File access denied"},
     };
     for (const auto& [name, message] : cases) {
-        for (const char* command : {"convert", "check"}) {
+        for (const char* command : {"convert", "check", "fix"}) {
             SCOPED_TRACE(std::string(command) + " " + name);
             const auto start = std::chrono::steady_clock::now();
             const CliResult result = RunCli({command, dir.File(name)});
@@ -98,6 +107,31 @@ TEST(CliHostile, ChecksAHugeLegalRlePictureInLittleMemory) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, dir.File("huge.bmp") + ": ok\n");
     EXPECT_LT(result.peakKiB, kMemoryBoundKiB);
+}
+
+// As wide as is read, every pixel off the palette: each command holds a few
+// rows, never the picture, and fix and the map write theirs in one pass.
+TEST(CliHostile, EveryCommandReadsAWideRlePictureInLittleMemory) {
+    TempDir dir;
+    BmpFile wide;
+    wide.width = 262144;
+    wide.height = 16;
+    wide.bitsPerPixel = 8;
+    wide.compression = 1;
+    wide.colourTable = {MakeColour(1, 1, 1)};
+    wide.pixelData = {0x00, 0x01};  // the end at once: every pixel index 0
+    const std::string path = dir.File("wide.bmp");
+    WriteBytes(path, wide.Bytes());
+
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"convert", "--jobs", "2", path, path}, {"check", path}, {"check", "--map", path}, {"fix", path}}) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const CliResult result = RunCli(args);
+        EXPECT_EQ(result.status, args[0] == "fix" ? 0 : 1) << result.err;
+        EXPECT_LT(result.peakKiB, kMemoryBoundKiB);
+    }
+    EXPECT_EQ(std::filesystem::file_size(path + ".map.bmp"), 54u + 262144u * 3 * 16);
+    EXPECT_EQ(std::filesystem::file_size(path + ".fixed.bmp"), 1078u + 262144u * 16);
 }
 
 // 40 colours outside the palette, three pixels each, each first seen in the
@@ -217,7 +251,7 @@ TEST(CliOutput, EscapesEveryArgumentByOneRule) {
         {{"check", "--bo\ngus", "a.bmp"}, 2,
          "The following argument was not expected: --bo\\ngus\nRun with --help for more information.\n"},
         {{"pai\x9bnt", "a.bmp"}, 2,
-         "pai\\x9bnt: unknown command; the commands are convert, check, fix and render\n"
+         "pai\\x9bnt: unknown command; the commands are convert, check, fix, render, palette and watch\n"
          "Run with --help for more information.\n"},
     };
     const auto inFolder = [&](std::string text) {

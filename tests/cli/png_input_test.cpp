@@ -1,13 +1,17 @@
 // PNG pictures through the real tintwell-cli: every colour type, bit depth
 // and interlacing must give exactly what the same picture gives as a bitmap.
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
+#endif
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <zlib.h>
 
 #include "bitmap/little_endian.h"
 #include "conversion/palette.h"
@@ -173,6 +177,15 @@ TEST(CliPng, RefusesWhatIsNoPngOrABrokenOneWritingNothing) {
     PutBig32(huge, 16, 20000);
     PutBig32(huge, 20, 20000);
     PutBig32(huge, 29, Crc(huge.data() + 12, 17));
+    Bytes interlacedHuge = huge;
+    PutBig32(interlacedHuge, 16, 16384);
+    PutBig32(interlacedHuge, 20, 16384);
+    interlacedHuge[28] = 1;  // Adam7
+    PutBig32(interlacedHuge, 29, Crc(interlacedHuge.data() + 12, 17));
+    Bytes wide = whole;
+    PutBig32(wide, 16, 1u << 28);
+    PutBig32(wide, 20, 1);
+    PutBig32(wide, 29, Crc(wide.data() + 12, 17));
     PngFile outsidePalette;
     outsidePalette.colourType = PNG_COLOR_TYPE_PALETTE;
     outsidePalette.width = 2;
@@ -189,15 +202,19 @@ TEST(CliPng, RefusesWhatIsNoPngOrABrokenOneWritingNothing) {
         {"bitmap", Bmp24(1, 1, {PaletteColour(0)}), "not a PNG file"},
         {"cut in its pixels", Bytes(whole.begin(), whole.begin() + idat + 40), "truncated PNG file"},
         {"without its end", Bytes(whole.begin(), whole.end() - 12), "truncated PNG file"},
+        {"its end marker cut short", Bytes(whole.begin(), whole.end() - 2), "truncated PNG file"},
         {"damaged pixels", badCrc, "broken PNG file: IDAT stream error"},
         {"too large", huge, "picture of 20000 by 20000 pixels is too large"},
+        {"interlaced, too large to hold whole", interlacedHuge,
+         "interlaced picture of 16384 by 16384 pixels is too large to read whole: save it without interlacing"},
+        {"too wide", wide, "picture of 268435456 pixels wide is wider than the 262144 pixels this program reads"},
         {"index outside its palette", outsidePalette.Bytes(), "colour index 5 is beyond the palette of 2 colours"},
     };
     for (const auto& c : cases) {
         TempDir dir;
         const std::string path = dir.File("p.png");
         WriteBytes(path, c.content);
-        for (const char* command : {"convert", "check"}) {
+        for (const char* command : {"convert", "check", "fix"}) {
             const CliResult result = RunCli({command, path});
             EXPECT_EQ(result.status, 1) << c.name;
             EXPECT_EQ(result.out, "") << c.name;
@@ -207,6 +224,8 @@ TEST(CliPng, RefusesWhatIsNoPngOrABrokenOneWritingNothing) {
     }
 }
 
+// A child's peak memory is measured the POSIX way (wait4).
+#ifndef _WIN32
 TEST(CliPng, StreamsALargePictureInLittleMemory) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer's shadow and quarantine would be measured, not the reader";
@@ -233,6 +252,88 @@ TEST(CliPng, StreamsALargePictureInLittleMemory) {
         EXPECT_LT(usage.ru_maxrss, 24 * 1024) << command << ": its peak in KB";
     }
     EXPECT_EQ(ReadBytes(dir.File("white.png.baf")), Bytes(std::size_t{kWidth} * kHeight, 66));
+}
+#endif
+
+// The chunks inserted after IHDR (which ends at 33) into a file's bytes.
+Bytes WithChunks(Bytes file, const std::vector<std::pair<std::string, Bytes>>& chunks) {
+    Bytes inserted;
+    for (const auto& [type, data] : chunks) {
+        Bytes chunk(8 + data.size() + 4);
+        PutBig32(chunk, 0, static_cast<std::uint32_t>(data.size()));
+        std::copy(type.begin(), type.end(), chunk.begin() + 4);
+        std::copy(data.begin(), data.end(), chunk.begin() + 8);
+        PutBig32(chunk, 8 + data.size(), Crc(chunk.data() + 4, 4 + data.size()));
+        inserted.insert(inserted.end(), chunk.begin(), chunk.end());
+    }
+    file.insert(file.begin() + 33, inserted.begin(), inserted.end());
+    return file;
+}
+
+// A colour profile's chunk whose profile inflates to `bytes` zeros.
+Bytes ProfileOf(std::size_t bytes) {
+    Bytes data{'p', 0, 0};
+    z_stream stream{};
+    EXPECT_EQ(deflateInit(&stream, 9), Z_OK);
+    std::vector<unsigned char> zeros(1 << 16), out(1 << 16);
+    for (std::size_t left = bytes;;) {
+        const std::size_t piece = std::min(left, zeros.size());
+        left -= piece;
+        stream.next_in = zeros.data();
+        stream.avail_in = static_cast<uInt>(piece);
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int result;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            result = deflate(&stream, flush);
+            data.insert(data.end(), out.data(), stream.next_out);
+        } while (stream.avail_out == 0);
+        if (result == Z_STREAM_END) break;
+    }
+    deflateEnd(&stream);
+    return data;
+}
+
+// Whatever the picture's shape, every command keeps to a small bound: a row
+// as wide as is read, an interlaced picture held whole, a file of many text
+// chunks and a large colour profile (which are valid, and ignored).
+TEST(CliPng, EveryShapeAndEveryCommandKeepsToASmallBoundOfMemory) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's shadow and quarantine would be measured, not the reader";
+#endif
+    TempDir dir;
+    const auto grey = [&](int width, int height, bool interlaced) {
+        PngFile png;
+        png.colourType = PNG_COLOR_TYPE_GRAY;
+        png.width = width;
+        png.height = height;
+        png.interlaced = interlaced;
+        png.samples.assign(static_cast<std::size_t>(width) * height, 1);  // 010101, off the palette
+        return png.Bytes();
+    };
+    {
+        // Gone before the runs: a child's peak counts what it was forked with.
+        WriteBytes(dir.File("wide.png"), grey(262144, 3, false));
+        WriteBytes(dir.File("interlaced.png"), grey(2048, 2048, true));
+        std::vector<std::pair<std::string, Bytes>> chunks;
+        for (int i = 0; i < 2000; ++i) chunks.push_back({"tEXt", {'k', 0, 'v'}});
+        chunks.push_back({"iCCP", ProfileOf(std::size_t{20} << 20)});
+        WriteBytes(dir.File("annotated.png"), WithChunks(grey(4, 2, false), chunks));
+    }
+    for (const char* name : {"wide.png", "interlaced.png", "annotated.png"}) {
+        const std::string path = dir.File(name);
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"convert", "--jobs", "2", path, path}, {"check", path}, {"check", "--map", path}, {"fix", path}}) {
+            SCOPED_TRACE(::testing::PrintToString(args));
+            const CliResult result = RunCli(args);
+            EXPECT_EQ(result.status, args[0] == "fix" ? 0 : 1) << result.err;
+            EXPECT_EQ(result.err.find("broken"), std::string::npos) << result.err;
+            EXPECT_LT(result.peakKiB, 64 * 1024);
+        }
+        EXPECT_TRUE(std::filesystem::exists(path + ".map.bmp")) << name;
+        EXPECT_TRUE(std::filesystem::exists(path + ".fixed.bmp")) << name;
+    }
 }
 
 }  // namespace

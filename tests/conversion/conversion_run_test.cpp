@@ -279,17 +279,59 @@ void ExpectRefused(const std::string& source, int code, const char* text) {
     EXPECT_TRUE(log.values.empty()) << source;
 }
 
+HANDLE Hold(const std::string& path, DWORD sharing) {
+    return ::CreateFileW(testing::PathOf(path).c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 TEST(RunConversion, ABafHeldByAnotherProgramIsRefusedAndKept) {
+    // Shared with no one, as a program reading it alone holds it; or sharing
+    // reading and writing but not deleting, as most programs hold their files.
+    for (const DWORD sharing : {DWORD{0}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
+        TempDir dir;
+        WriteBytes(dir.File("held.bmp.baf"), {8});
+        const HANDLE held = Hold(dir.File("held.bmp.baf"), sharing);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        ExpectRefused(dir.File("held.bmp"), 32, "In use by another program");
+        ::CloseHandle(held);
+        EXPECT_EQ(ReadBytes(dir.File("held.bmp.baf")), std::vector<std::uint8_t>{8}) << sharing;
+        EXPECT_EQ(dir.Listing(), std::vector<std::string>{"held.bmp.baf"}) << sharing;
+    }
+}
+
+// Another program opens the earlier .baf while the rows are read, before
+// the one with a wrong colour.
+class BafTakenMidway final : public Picture {
+public:
+    explicit BafTakenMidway(std::string baf) : baf_(std::move(baf)) {}
+    ~BafTakenMidway() override { ::CloseHandle(held_); }
+    int Width() const override { return 2; }
+    int Height() const override { return 3; }
+    void ReadRow(int y, std::span<Colour> row) override {
+        if (y == 1) held_ = Hold(baf_, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        std::fill(row.begin(), row.end(), y == 2 ? kOffPalette : kWhite);
+    }
+    Colour Pixel(int, int y) override { return y == 2 ? kOffPalette : kWhite; }
+
+private:
+    std::string baf_;
+    HANDLE held_ = INVALID_HANDLE_VALUE;
+};
+
+TEST(RunConversion, AWrongColourIsToldEvenWhenTheEarlierBafCannotBeRemoved) {
     TempDir dir;
-    WriteBytes(dir.File("held.bmp.baf"), {8});
-    // Open and shared with no one, as a program that is reading it might hold it.
-    const HANDLE held = ::CreateFileW(testing::PathOf(dir.File("held.bmp.baf")).c_str(), GENERIC_READ, 0, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    ExpectRefused(dir.File("held.bmp"), 32, "I/O error 32");
-    ::CloseHandle(held);
-    EXPECT_EQ(ReadBytes(dir.File("held.bmp.baf")), std::vector<std::uint8_t>{8});
-    EXPECT_EQ(dir.Listing(), std::vector<std::string>{"held.bmp.baf"});
+    WriteBytes(dir.File("p.bmp.baf"), {1, 2, 3});
+    ProgressLog log;
+    ConversionOutcome outcome;
+    {
+        BafTakenMidway picture(dir.File("p.bmp.baf"));
+        outcome = Convert(picture, dir.File("p.bmp"), log);
+    }
+    ConversionOutcome expected = ConversionOutcome::InvalidColour(0, 2, kOffPalette);
+    expected.earlierNotRemoved = "In use by another program";
+    EXPECT_EQ(outcome, expected);
+    EXPECT_EQ(dir.Listing(), std::vector<std::string>{"p.bmp.baf"});
+    EXPECT_EQ(log.values.back(), 0);
 }
 
 TEST(RunConversion, AReadOnlyBafIsRefusedAndKept) {

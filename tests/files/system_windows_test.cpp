@@ -37,9 +37,10 @@ TEST(WindowsErrors, TheTableTakesWindowsOwnNumbers) {
         {ERROR_WRITE_PROTECT, 5, "File access denied"},
         {ERROR_DISK_FULL, 101, "Disk full"},
         {ERROR_HANDLE_DISK_FULL, 101, "Disk full"},
+        // Another program holding the file, said in words with Windows' number.
+        {ERROR_SHARING_VIOLATION, 32, "In use by another program"},
+        {ERROR_LOCK_VIOLATION, 33, "In use by another program"},
         // Windows numbers the table has no text for keep their own.
-        {ERROR_SHARING_VIOLATION, 32, "I/O error 32"},
-        {ERROR_LOCK_VIOLATION, 33, "I/O error 33"},
         {ERROR_NOT_READY, 21, "I/O error 21"},
     };
     for (const auto& c : cases) {
@@ -86,7 +87,8 @@ TEST(WindowsErrors, RealFailuresGiveTheTablesNumbers) {
         {"a folder read as a file", [&] { InputFile{dir.File("folder")}; }, 5, "File access denied"},
         {"a device", [&] { InputFile{"NUL"}; }, 5, "File access denied"},
         {"a folder replaced by a file", [&] { os::CheckReplaceable(dir.File("folder")); }, 5, "File access denied"},
-        {"a file another handle holds", [&] { os::CheckReplaceable(dir.File("held.baf")); }, 32, "I/O error 32"},
+        {"a file another handle holds", [&] { os::CheckReplaceable(dir.File("held.baf")); }, 32,
+         "In use by another program"},
         {"erasing a missing file", [&] { os::Erase(dir.File("gone.baf")); }, 2, "File not found"},
     };
     for (const auto& c : cases) {

@@ -117,6 +117,13 @@ check -|--help --large --limit --map
 fix --max-distance |
 fix |B.BMP a.bmp c.png sub
 convert -q a|a.bmp
+convert --c|--changed
+p|palette
+palette |aco act bmp gpl jasc png riff
+palette gpl |B.BMP a.bmp c.png notes.txt sub
+watch |sub
+watch -|--help --jobs --large
+watch --jobs 2 |sub
 TABLE
 
 # What --help shows, the manual explains and completion offers: every command
@@ -135,11 +142,11 @@ for command in "" $commands; do
 done
 
 # The .deb: what the install holds, Depends from the libraries plus Qt's
-# platform plugins, and a tintwell-cli that runs once unpacked.
+# platform plugins and the forms' font, and a tintwell-cli that runs once unpacked.
 if cpack -G DEB -B "$scratch/package" --config "$build/CPackConfig.cmake" >"$scratch/cpack.log" 2>&1; then
   deb=$scratch/package/tintwell_${version}_$(dpkg --print-architecture).deb
   depends=$(dpkg-deb -f "$deb" Depends)
-  for needed in libqt6widgets6 libstdc++6 qt6-qpa-plugins; do
+  for needed in libqt6widgets6 libstdc++6 qt6-qpa-plugins fonts-freefont-ttf; do
     [[ $depends == *"$needed"* ]] || fail "the package's Depends lacks $needed: $depends"
   done
   diff <(dpkg-deb -c "$deb" | awk '$6 !~ /\/$/ { sub(/^\.\//, "", $6); print $6 }' | sort) \

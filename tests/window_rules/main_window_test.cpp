@@ -1,6 +1,7 @@
 #include "window_rules/main_window.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ public:
     std::vector<std::string> calls;
     std::vector<int> progress;
     ColourErrorTexts colourError;
+    std::function<void()> duringRun;  // at every step of a conversion, and as it ends
 
     void LoadPicture(const std::string& path, PictureLoader loader) override {
         calls.push_back("load " + path);
@@ -56,10 +58,17 @@ public:
         calls.push_back("size " + std::to_string(width) + " x " + std::to_string(height));
     }
     void SetPictureVisible(bool visible) override { calls.push_back(visible ? "show" : "hide"); }
+    void SetOpenDialogFileName(const std::string& path) override { calls.push_back("dialog " + path); }
     void ShowErrorMessage(const std::string& text) override { calls.push_back("message " + text); }
     void ConversionStarts() override { calls.push_back("starts"); }
-    void ShowProgress(int position) override { progress.push_back(position); }
-    void ConversionEnds() override { calls.push_back("ends"); }
+    void ShowProgress(int position) override {
+        progress.push_back(position);
+        if (duringRun) duringRun();
+    }
+    void ConversionEnds() override {
+        calls.push_back("ends");
+        if (duringRun) duringRun();
+    }
     void ShowColourError(const ColourErrorTexts& error) override {
         calls.push_back("colour error");
         colourError = error;
@@ -221,6 +230,78 @@ TEST_F(MainWindowTest, ConvertPassesErrorsOnAfterEndingTheRun) {
         }
         EXPECT_EQ(window.calls, (std::vector<std::string>{"starts", "ends"}));
     }
+}
+
+// A drop is one more way to the same Open: the dialog then holds the path, as
+// if it had been accepted with it, and everything else is Open's.
+TEST_F(MainWindowTest, ADropOfOneFileOpensItAsTheOpenDialogWould) {
+    const std::string bitmap = SavedBitmap("cot.bmp");
+    const std::string icon = dir.File("cot.ico");
+    WriteBytes(icon, {0});
+    const std::string notes = dir.File("notes.txt");
+    WriteBytes(notes, {'h', 'i'});
+    const struct {
+        std::string path;
+        std::vector<std::string> calls;
+        std::string loaded;
+    } cases[] = {
+        {bitmap, {"dialog " + bitmap, "load " + bitmap, "size 2 x 3", "show"}, bitmap},
+        {icon, {"dialog " + icon, "load " + icon, "size 16 x 16", "show"}, icon},
+        {notes, {"dialog " + notes, "hide", "message notes.txt doesn't appear to be a valid bitmap"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        window.calls.clear();
+        EXPECT_TRUE(commands.TakesDrop({c.path}));
+        EXPECT_TRUE(commands.Drop({c.path}));
+        EXPECT_EQ(window.calls, c.calls);
+        EXPECT_EQ(commands.LoadedFileName(), c.loaded);
+    }
+}
+
+TEST_F(MainWindowTest, ADropOfAnythingButOneFileIsRefusedWithoutAWord) {
+    const std::string bitmap = SavedBitmap("cot.bmp");
+    const std::string other = SavedBitmap("other.bmp");
+    std::filesystem::create_directory(testing::PathOf(dir.File("pictures.bmp")));
+    commands.Open(bitmap);
+    window.calls.clear();
+    const struct {
+        const char* what;
+        std::vector<DroppedItem> items;
+    } cases[] = {
+        {"nothing", {}},
+        {"two files", {bitmap, other}},
+        {"a file and a web address", {bitmap, std::nullopt}},
+        {"a web address", {std::nullopt}},
+        {"an empty path", {std::string()}},
+        {"a folder", {dir.File("pictures.bmp")}},
+        {"a missing file", {dir.File("gone.bmp")}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(commands.TakesDrop(c.items)) << c.what;
+        EXPECT_FALSE(commands.Drop(c.items)) << c.what;
+    }
+    EXPECT_EQ(window.calls, std::vector<std::string>{});
+    EXPECT_EQ(commands.LoadedFileName(), bitmap);
+}
+
+TEST_F(MainWindowTest, NothingDroppedIsTakenWhileAConversionRuns) {
+    const std::string bitmap = SavedBitmap("cot.bmp");
+    const std::string other = SavedBitmap("other.bmp");
+    commands.Open(bitmap);
+    window.calls.clear();
+    int tried = 0;
+    window.duringRun = [&] {
+        ++tried;
+        EXPECT_FALSE(commands.TakesDrop({other}));
+        EXPECT_FALSE(commands.Drop({other}));
+    };
+    commands.Convert(bitmap);
+    EXPECT_GT(tried, 0);
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"starts", "ends"}));
+    EXPECT_EQ(commands.LoadedFileName(), bitmap);
+    // Taken again once the run is over.
+    EXPECT_TRUE(commands.TakesDrop({other}));
 }
 
 }  // namespace

@@ -143,7 +143,17 @@ TEST(StartUp, BuildsTheThreeFormsWithTheirNamedPartsAndEveryBindingFound) {
     EXPECT_TRUE(testing::IsCentredOnScreen(main));
 }
 
-TEST(StartUp, EveryCaptionFitsItsControlInTheSubstituteFont) {
+// Draws the forms' font in a stand-in of the test's choosing while it lives,
+// then in the one the machine's fonts give again.
+class StandInForTheTest {
+public:
+    explicit StandInForTheTest(const FormFontStandIn& standIn) { SubstituteFormFont(standIn); }
+    ~StandInForTheTest() { SubstituteFormFont(); }
+    StandInForTheTest(const StandInForTheTest&) = delete;
+    StandInForTheTest& operator=(const StandInForTheTest&) = delete;
+};
+
+void ExpectEveryCaptionFitsItsControl() {
     ProgramForms forms;
     for (QWidget* form : {static_cast<QWidget*>(&forms.fmMain()), static_cast<QWidget*>(&forms.fmColourError()),
                           static_cast<QWidget*>(&forms.AboutBox())}) {
@@ -183,15 +193,48 @@ TEST(StartUp, EveryCaptionFitsItsControlInTheSubstituteFont) {
     }
 }
 
-TEST(StartUp, TheFormsFontIsDrawnInTheClosestStandInInstalled) {
-    ProgramForms forms;
+TEST(StartUp, EveryCaptionFitsItsControlInTheStandInInstalled) { ExpectEveryCaptionFitsItsControl(); }
+
+// As on a machine without FreeSans.
+TEST(StartUp, EveryCaptionFitsItsControlInTheFallback) {
+    ASSERT_TRUE(QFontDatabase::families().contains(kFallbackStandIn.family));
+    const StandInForTheTest fallback(kFallbackStandIn);
+    ExpectEveryCaptionFitsItsControl();
+}
+
+TEST(StartUp, TheStandInIsTheClosestFontInstalled) {
+    const FormFontStandIn none;
+    const struct {
+        QStringList families;
+        FormFontStandIn standIn;
+    } cases[] = {
+        {{"DejaVu Sans", "MS Sans Serif", "FreeSans"}, none},
+        {{"DejaVu Sans", "FreeSans"}, kClosestStandIn},
+        {{"DejaVu Sans", "Nimbus Sans"}, kFallbackStandIn},
+        {{}, kFallbackStandIn},
+    };
+    for (const auto& c : cases) {
+        const FormFontStandIn standIn = FormFontStandInAmong(c.families);
+        EXPECT_EQ(standIn.family, c.standIn.family) << c.families.join(',').toStdString();
+        EXPECT_EQ(standIn.stretch, c.standIn.stretch) << c.families.join(',').toStdString();
+    }
+}
+
+TEST(StartUp, TheFormsFontIsDrawnInTheStandInAtItsWidth) {
     const QStringList installed = QFontDatabase::families();
-    const QString expected = installed.contains(kFormFontFamily) ? kFormFontFamily
-                             : installed.contains(kFormFontStandIns.first()) ? kFormFontStandIns.first()
-                                                                             : kFormFontStandIns.last();
-    for (QWidget* form : {static_cast<QWidget*>(&forms.fmMain()), static_cast<QWidget*>(&forms.fmColourError()),
-                          static_cast<QWidget*>(&forms.AboutBox())})
-        EXPECT_EQ(QFontInfo(form->font()).family(), expected) << form->objectName().toStdString();
+    const FormFontStandIn closest = FormFontStandInAmong(installed);
+    for (const FormFontStandIn& standIn : {closest, kFallbackStandIn}) {
+        const StandInForTheTest used(standIn);
+        ProgramForms forms;
+        const QString family = standIn.family.isEmpty() ? kFormFontFamily : standIn.family;
+        for (QWidget* form : {static_cast<QWidget*>(&forms.fmMain()), static_cast<QWidget*>(&forms.fmColourError()),
+                              static_cast<QWidget*>(&forms.AboutBox())}) {
+            EXPECT_EQ(QFontInfo(form->font()).family(), family) << form->objectName().toStdString();
+            EXPECT_EQ(QFontInfo(form->font()).pixelSize(), 11) << form->objectName().toStdString();
+            EXPECT_EQ(form->font().stretch() == QFont::AnyStretch ? 100 : form->font().stretch(), standIn.stretch)
+                << form->objectName().toStdString();
+        }
+    }
 }
 
 // The given controls in the order Tab visits them, their children and other

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "analysis/palette_files.h"
+
+namespace tintwell::cli {
+
+// Writes the Babyz palette as a `format` file to outPath, or to standard
+// output for "-". Returns the exit status: 0, or 1 with the problem on
+// standard error as "<path>: <message>".
+int WritePalette(PaletteFormat format, const std::string& outPath);
+
+}  // namespace tintwell::cli

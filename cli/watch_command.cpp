@@ -1,0 +1,133 @@
+#include "cli/watch_command.h"
+
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <set>
+
+#include "cli/batch.h"
+#include "cli/commands.h"
+#include "cli/interrupt.h"
+#include "cli/path_text.h"
+#include "cli/streams.h"
+#include "conversion/baf_freshness.h"
+#include "files/io_error.h"
+#include "files/picture_watch.h"
+
+namespace tintwell::cli {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a saved picture must be left alone before it is read: long
+// enough to take in a save's several writes at once, short enough to feel
+// immediate.
+constexpr auto kQuiet = 100ms;
+// How long a wait for events lasts at most, so that Ctrl-C is noticed soon
+// on systems where it does not cut the wait short.
+constexpr auto kLongestWait = 250ms;
+
+std::filesystem::path PathOf(const std::string& utf8) { return std::u8string(utf8.begin(), utf8.end()); }
+
+// What convert takes; a build that cannot read PNG says so for each, as convert does.
+std::vector<std::string> Extensions() { return {".bmp", ".png"}; }
+
+// Converts `paths` as convert does, saying "converted" for each; those that
+// changed while they were read are handed back to the watch, unprinted.
+void ConvertNow(const std::vector<std::string>& paths, int jobs, bool allowLarge, PictureWatch& watch) {
+    if (paths.empty()) return;
+    std::mutex mutex;
+    std::vector<std::string> changed;
+    BatchOptions options;
+    options.jobs = jobs;
+    std::vector<std::vector<std::size_t>> groups(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) groups[i] = {i};
+    RunBatch(paths.size(), groups, options, [&](std::size_t i) {
+        bool changedWhileRead = false;
+        Report report = ConvertOnePicture(paths[i], true, allowLarge, &changedWhileRead);
+        if (changedWhileRead) {
+            std::lock_guard lock(mutex);
+            changed.push_back(paths[i]);
+        }
+        return report;
+    });
+    for (const auto& path : changed) watch.TryAgain(path);
+}
+
+// What convert --changed does, over whole folders: the pictures whose .baf
+// is missing or out of date are converted; every picture is noted as seen,
+// so that events for the versions looked at now are not acted on again.
+void LookAtEveryPicture(const std::vector<std::string>& folders, int jobs, bool allowLarge, PictureWatch& watch) {
+    std::vector<std::string> toConvert;
+    std::size_t skipped = 0;
+    for (const auto& folder : folders) {
+        std::vector<std::string> pictures;
+        try {
+            pictures = WatchedPicturesIn(folder, Extensions());
+        } catch (const IoError& e) {
+            WriteLine(Stream::Error, ShownPath(folder) + ": " + e.what());
+            continue;
+        }
+        for (const auto& picture : pictures) {
+            // After lost events, a version converted already (one with a
+            // colour error has no .baf) is not converted again.
+            if (!watch.Seen(picture)) continue;
+            if (BafIsUpToDate(picture))
+                ++skipped;
+            else
+                toConvert.push_back(picture);
+        }
+    }
+    ConvertNow(toConvert, jobs, allowLarge, watch);
+    if (skipped > 0) WriteLine(Stream::Output, SkippedLine(skipped));
+}
+
+}  // namespace
+
+int WatchFolders(const std::vector<std::string>& given, int jobs, bool allowLarge) {
+    // Each folder once, however it is named.
+    std::vector<std::string> folders;
+    std::set<std::filesystem::path> seen;
+    for (const auto& folder : given) {
+        std::error_code error;
+        const auto status = std::filesystem::status(PathOf(folder), error);
+        if (!std::filesystem::exists(status)) {
+            WriteLine(Stream::Error, ShownPath(folder) + ": Folder not found");
+            continue;
+        }
+        if (!std::filesystem::is_directory(status)) {
+            WriteLine(Stream::Error, ShownPath(folder) + ": Not a folder");
+            continue;
+        }
+        const auto canonical = std::filesystem::weakly_canonical(PathOf(folder), error);
+        if (seen.insert(error ? PathOf(folder) : canonical).second) folders.push_back(folder);
+    }
+    if (folders.empty()) return 1;
+
+    std::unique_ptr<PictureWatch> watch;
+    try {
+        watch = std::make_unique<PictureWatch>(folders, Extensions(), kQuiet);
+    } catch (const IoError& e) {
+        WriteLine(Stream::Error, std::string("Cannot watch the folders: ") + e.what());
+        return 1;
+    }
+    for (const auto& folder : watch->SilentFolders())
+        WriteLine(Stream::Error, ShownPath(folder) +
+                                     ": its file system sends no change events (a network share?): pictures saved "
+                                     "there are not seen until the watch starts again");
+
+    // Watching already, so that nothing saved during the first look is missed.
+    LookAtEveryPicture(folders, jobs, allowLarge, *watch);
+    for (const auto& folder : folders) WriteLine(Stream::Output, ShownPath(folder) + ": watching");
+    // Each line reaches a reader as it happens; output no one reads any more
+    // ends the watch, as Ctrl-C does.
+    while (FlushOutput() && !ShouldStop()) {
+        const auto settled = watch->Wait(kLongestWait);
+        if (watch->TakeLostEvents()) LookAtEveryPicture(folders, jobs, allowLarge, *watch);
+        ConvertNow(settled, jobs, allowLarge, *watch);
+    }
+    return WasInterrupted() ? 0 : 1;
+}
+
+}  // namespace tintwell::cli

@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# Tries the Windows zip and installer under Wine as a user would, in a fresh
+# Wine prefix: the zip unpacked and its programs run from there; the installer
+# run silently for the current user and then for all users, its Start menu
+# entry, programs-list entry and "Open with" entries looked up, the installed
+# tintwell-cli.exe converting a PNG and a bitmap, then the uninstaller run
+# silently, after which nothing it made may be left.
+# Usage: windows_packages_test.sh BUILD_DIR SOURCE_DIR (scripts/package-windows runs it)
+set -euo pipefail
+build=$(cd "$1" && pwd) source=$(cd "$2" && pwd)
+
+zip=$(compgen -G "$build/tintwell-*-windows-x86_64.zip" | head -n 1)
+setup=$(compgen -G "$build/tintwell-*-setup.exe" | head -n 1)
+version=${setup##*/tintwell-}
+version=${version%-setup.exe}
+window=false
+[ -f "$build/win32/tintwell.exe" ] && window=true
+main_exe=tintwell-cli.exe
+$window && main_exe=tintwell.exe
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tintwell-windows-packages-XXXXXX")
+export WINEPREFIX=$scratch/wine
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+# Wine would turn the Start menu entry and the "Open with" entries into menu
+# entries and MIME settings of this machine's desktop.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+wine_run() { "$source/scripts/wine-run" "$WINEPREFIX" "$@"; }
+# Every process of the prefix ended (the uninstaller goes on in a copy of itself).
+settle() { wineserver -w; }
+
+# Two black pixels, a Babyz colour: as a 24-bit bitmap and as an RGB PNG.
+python3 - "$scratch" <<'PY'
+import struct, sys, zlib
+out = sys.argv[1]
+rows = b"\0" * 8  # 2 pixels of 3 bytes, padded to 4
+pixels = rows * 2
+open(f"{out}/black.bmp", "wb").write(
+    struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    + struct.pack("<IiiHHIIiiII", 40, 2, 2, 1, 24, 0, len(pixels), 0, 0, 0, 0) + pixels)
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+open(f"{out}/black.png", "wb").write(
+    b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 2, 8, 2, 0, 0, 0))
+    + chunk(b"IDAT", zlib.compress(b"\0" + b"\0" * 6 + b"\0" + b"\0" * 6)) + chunk(b"IEND", b""))
+PY
+
+# Converts black.bmp and black.png copied into FOLDER with the given tintwell-cli.exe.
+converts() {
+  local cli=$1 folder=$2 what=$3
+  mkdir -p "$folder"
+  cp "$scratch/black.bmp" "$scratch/black.png" "$folder/"
+  (cd "$folder" && wine_run "$cli" convert --quiet black.bmp black.png) >"$scratch/convert.out" 2>&1 ||
+    fail "$what: convert failed: $(cat "$scratch/convert.out")"
+  for picture in black.bmp black.png; do
+    [ "$(stat -c %s "$folder/$picture.baf" 2>/dev/null)" = 4 ] || fail "$what: no 4-byte $picture.baf"
+  done
+}
+
+echo "== the zip"
+unpacked=$scratch/unpacked
+mkdir "$unpacked"
+unzip -q "$zip" -d "$unpacked"
+expected="LICENSE.txt README.txt tintwell-cli.exe"
+$window && expected="$expected tintwell.exe"
+[ "$(cd "$unpacked" && ls | sort | xargs)" = "$expected" ] || fail "the zip holds $(ls "$unpacked" | xargs), not $expected"
+for text in README.txt LICENSE.txt; do
+  lines=$(wc -l <"$unpacked/$text")
+  [ "$lines" -gt 0 ] && [ "$(grep -c $'\r$' "$unpacked/$text")" = "$lines" ] || fail "$text has lines not ending in CR LF"
+done
+before=$(cd "$unpacked" && find . -printf '%p %s %T@\n' | sort)
+version_text=$(wine_run "$unpacked/tintwell-cli.exe" --version | tr -d '\r')
+[ "$version_text" = "tintwell-cli $version" ] || fail "--version from the zip printed '$version_text'"
+converts "$unpacked/tintwell-cli.exe" "$scratch/from-zip" "the zip's tintwell-cli.exe"
+if $window; then
+  # The main window appears (an X window named by its caption) on a display of its own.
+  if xvfb-run -a bash -c '
+      "$1" "$WINEPREFIX" "$2" &
+      for _ in $(seq 150); do xdotool search --onlyvisible --name "^Tintwell" >/dev/null && exit 0; sleep 0.2; done
+      exit 1' - "$source/scripts/wine-run" "$unpacked/tintwell.exe"; then :; else
+    fail "the zip's tintwell.exe showed no main window"
+  fi
+  wineserver -k 2>/dev/null || true
+else
+  echo "(no tintwell.exe in this build: the zip holds tintwell-cli.exe alone)"
+fi
+[ "$(cd "$unpacked" && find . -printf '%p %s %T@\n' | sort)" = "$before" ] ||
+  fail "running from the zip's folder changed that folder"
+settle
+
+# Keys and files made by an install, by scope: per-user and all-users.
+check_install() {
+  local scope=$1 root=$2; shift 2
+  echo "== the installer, $scope: setup.exe /S $*"
+  settle
+  cp "$WINEPREFIX/user.reg" "$scratch/user.before"
+  cp "$WINEPREFIX/system.reg" "$scratch/system.before"
+  wine_run "$setup" /S "$@" || fail "$scope: the installer failed"
+  settle
+  local uninstall="$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tintwell"
+  local query
+  query=$(wine_run reg query "$uninstall" 2>/dev/null | tr -d '\r') || fail "$scope: no entry in the programs list"
+  local location
+  location=$(sed -n 's/^ *InstallLocation *REG_SZ *//p' <<<"$query")
+  for value in "DisplayName *REG_SZ *Tintwell$" "DisplayVersion *REG_SZ *$version$" \
+               "Publisher *REG_SZ *The Tintwell authors$" "DisplayIcon *REG_SZ *\"${location//\\/\\\\}\\\\$main_exe\",0$" \
+               "UninstallString *REG_SZ *\"${location//\\/\\\\}\\\\uninstall.exe\"$"; do
+    grep -q "^ *$value" <<<"$query" || fail "$scope: programs list entry lacks $value"
+  done
+  local folder
+  folder=$(wine_run winepath -u "$location" 2>/dev/null | tr -d '\r')
+  [ -n "$location" ] && [ -d "$folder" ] || { fail "$scope: installed nowhere ('$location')"; return; }
+  echo "installed into $location"
+  local files="LICENSE.txt README.txt tintwell-cli.exe"
+  $window && files="$files tintwell.exe"
+  files="$files uninstall.exe"
+  [ "$(ls "$folder" | sort | xargs)" = "$files" ] || fail "$scope: installed $(ls "$folder" | xargs), not $files"
+  local shortcut
+  shortcut=$(find "$WINEPREFIX/drive_c" -name Tintwell.lnk | head -n 1)
+  [ -n "$shortcut" ] || fail "$scope: no Start menu entry"
+  [[ $shortcut == *"/Start Menu/Programs/Tintwell.lnk" ]] || fail "$scope: the Start menu entry is at $shortcut"
+  # "Open with" offers it for both kinds; the default program of .bmp stays.
+  for extension in .bmp .png; do
+    wine_run reg query "$root\\Software\\Classes\\$extension\\OpenWithList\\$main_exe" >/dev/null 2>&1 ||
+      fail "$scope: not offered in Open with for $extension"
+  done
+  wine_run reg query "$root\\Software\\Classes\\Applications\\$main_exe\\shell\\open\\command" 2>/dev/null |
+    tr -d '\r' | grep -qF "\"$location\\$main_exe\"" || fail "$scope: Open with does not start $main_exe"
+  wine_run reg query "HKCU\\Software\\Classes\\.bmp" /ve 2>/dev/null | tr -d '\r' | grep -q 'Painter.Picture$' ||
+    fail "$scope: the default program of .bmp was changed"
+  converts "$folder/tintwell-cli.exe" "$scratch/$scope" "$scope: the installed tintwell-cli.exe"
+
+  echo "-- its uninstaller: uninstall.exe /S"
+  wine_run "$folder/uninstall.exe" /S || fail "$scope: the uninstaller failed"
+  settle
+  [ ! -e "$folder" ] || fail "$scope: left in the install folder: $(ls -A "$folder" | xargs)"
+  [ -z "$(find "$WINEPREFIX/drive_c" -name Tintwell.lnk)" ] || fail "$scope: the Start menu entry is left"
+  # Every registry key as before the install (Wine's own bookkeeping aside).
+  for hive in user system; do
+    local keys_before keys_after
+    keys_before=$(grep '^\[' "$scratch/$hive.before" | sed 's/ [0-9]*$//' | sort)
+    keys_after=$(grep '^\[' "$WINEPREFIX/$hive.reg" | sed 's/ [0-9]*$//' | sort)
+    local left
+    left=$(comm -13 <(echo "$keys_before") <(echo "$keys_after"))
+    [ -z "$left" ] || fail "$scope: keys left in $hive.reg: $left"
+  done
+  grep -qi tintwell "$WINEPREFIX/user.reg" "$WINEPREFIX/system.reg" &&
+    fail "$scope: the registry still names Tintwell: $(grep -i tintwell "$WINEPREFIX/user.reg" "$WINEPREFIX/system.reg")"
+  wine_run reg query "HKCU\\Software\\Classes\\.bmp" /ve 2>/dev/null | tr -d '\r' | grep -q 'Painter.Picture$' ||
+    fail "$scope: the uninstaller removed the default program of .bmp"
+  return 0
+}
+
+# Another program is the default for .bmp, as on most machines.
+wine_run reg add 'HKCU\Software\Classes\.bmp' /ve /d Painter.Picture /f >/dev/null 2>&1
+check_install "for the current user" HKCU /CurrentUser
+# Wine's user is an administrator, as an elevated one is on Windows.
+check_install "for all users" HKLM
+
+if ((failures)); then
+  echo "$failures failures"
+  exit 1
+fi
+echo "The zip and the installer work under Wine"

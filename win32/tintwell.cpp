@@ -1,0 +1,26 @@
+// tintwell.exe: the window program for Windows.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "win32/Main.h"
+#include "win32/form_win.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+    // Takes no command-line arguments, reads no settings and writes none.
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+    ::InitCommonControlsEx(&controls);
+    tintwell::win32::RegisterControlClasses(instance);
+    tintwell::win32::TfmMain fmMain(instance);
+    ::ShowWindow(fmMain.Handle(), show);
+    ::UpdateWindow(fmMain.Handle());
+    MSG message;
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // Tab, Enter and the access keys (Alt+C) as in a dialog; the menus'
+        // access keys get through to the menu bar.
+        if (::IsDialogMessageW(fmMain.Handle(), &message)) continue;
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
