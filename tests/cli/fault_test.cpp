@@ -275,6 +275,9 @@ TEST(CliFaults, AnOutputStreamThatFailsIsAnErrorThatLeavesNoUnfinishedFile) {
         {"check, disk full", {"check", longName}, outputFull, "tintwell-cli: standard output: Disk full\n"},
         {"fix, its reader gone", {"fix", "near.bmp"}, outputClosed, closed},
         {"help, its reader gone", {"--help"}, outputClosed, closed},
+        {"palette, its reader gone", {"palette", "gpl", "-"}, outputClosed, closed},
+        // Else it would watch on, converting for no one.
+        {"watch, its reader gone", {"watch", "empty"}, outputClosed, closed},
         // The error line fails while the large picture is being written.
         {"convert, the error stream's reader gone", {"convert", "--jobs", "2", "bad.bmp", "x.bmp"}, errorClosed, ""},
     };
@@ -286,6 +289,7 @@ TEST(CliFaults, AnOutputStreamThatFailsIsAnErrorThatLeavesNoUnfinishedFile) {
         WriteBytes(dir.File("near.bmp"), Bmp24(1, 1, {MakeColour(0x78, 0, 0)}));
         WriteBytes(dir.File("bad.bmp"), Bmp24(1, 1, {kOffPalette}));
         WriteBytes(dir.File("x.bmp"), LargePicture());
+        fs::create_directory(dir.File("empty"));
         ChildSetup child = c.child;
         child.folder = dir.Path().string();
 
