@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "cli/interrupt.h"
+#include "cli/streams.h"
 #include "cli/system.h"
 
 namespace tintwell::cli {
@@ -48,7 +49,6 @@ public:
             Print(*reports_[next_]);
             allOk_ = allOk_ && reports_[next_]->ok;
         }
-        std::fflush(stdout);
     }
 
     bool AllOk() const { return allOk_; }
@@ -56,22 +56,23 @@ public:
 private:
     void ShowProgress() {
         progressLine_ = std::to_string(done_) + " of " + std::to_string(reports_.size()) + " pictures done";
-        WriteText(stderr, progressLine_);
+        if (!WriteText(Stream::Error, progressLine_)) allOk_ = false;
     }
 
     // Where escape sequences would show as text, the line is written over with spaces.
     void EraseProgress() {
-        if (ErrorTakesEscapes()) return WriteText(stderr, "\r\033[K");
-        std::string blank(progressLine_.size() + 2, ' ');
-        blank.front() = blank.back() = '\r';
-        WriteText(stderr, blank);
+        std::string erase = "\r\033[K";
+        if (!ErrorTakesEscapes()) {
+            erase.assign(progressLine_.size() + 2, ' ');
+            erase.front() = erase.back() = '\r';
+        }
+        if (!WriteText(Stream::Error, erase)) allOk_ = false;
     }
 
-    static void Print(const Report& report) {
-        for (const auto& line : report.lines) {
-            if (!line.toStdout) std::fflush(stdout);  // keep the two streams in step on a terminal
-            WriteText(line.toStdout ? stdout : stderr, line.text + "\n");
-        }
+    // A line that cannot be written fails the run; nothing after it is written.
+    void Print(const Report& report) {
+        for (const auto& line : report.lines)
+            if (!WriteLine(line.toStdout ? Stream::Output : Stream::Error, line.text)) allOk_ = false;
     }
 
     std::mutex mutex_;
@@ -90,8 +91,8 @@ bool RunBatch(std::size_t itemCount, const std::vector<std::vector<std::size_t>>
     Printer printer(itemCount, options.progress);
     std::atomic<std::size_t> nextGroup{0};
     const auto worker = [&] {
-        // After Ctrl-C no new picture is started.
-        for (std::size_t group; !WasInterrupted() && (group = nextGroup.fetch_add(1)) < groups.size();)
+        // After Ctrl-C, or once the output is gone, no new picture is started.
+        for (std::size_t group; !ShouldStop() && (group = nextGroup.fetch_add(1)) < groups.size();)
             for (const std::size_t item : groups[group]) printer.Deliver(item, work(item));
     };
     const std::size_t threads = std::min<std::size_t>(std::max(options.jobs, 1), groups.size());

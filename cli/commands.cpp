@@ -15,6 +15,7 @@
 #include "cli/interrupt.h"
 #include "cli/path_text.h"
 #include "cli/picture_source.h"
+#include "cli/streams.h"
 #include "cli/system.h"
 #include "conversion/baf_freshness.h"
 #include "conversion/baf_reader.h"
@@ -39,9 +40,10 @@ Report Guarded(const std::string& rawPath, Body body) {
         ThrowIfInterrupted();
         body(report);
     } catch (const OutputError& e) {
-        report.Error(path + ": " + ShownPath(e.Path()) + ": " + e.what());
+        report.Error(path + ": " + ShownPath(e.Path()) + ": " + ShownPath(e.what()));
     } catch (...) {
-        report.Error(path + ": " + CurrentErrorText());
+        // Messages can hold parts of names too (an extension, an output's path).
+        report.Error(path + ": " + ShownPath(CurrentErrorText()));
     }
     return report;
 }
@@ -95,8 +97,11 @@ std::vector<std::vector<std::size_t>> OneGroupEach(std::size_t count) {
     return groups;
 }
 
-void ConvertOne(const std::string& path, Report& report) {
+void ConvertOne(const std::string& path, bool allowLarge, Report& report) {
     auto picture = OpenStreamedPicture(path);
+    RefuseLargeOutput(path, BafPathFor(path),
+                      static_cast<std::uint64_t>(picture->Width()) * static_cast<std::uint64_t>(picture->Height()),
+                      allowLarge);
     // No progress within a picture is shown, so none is worked out. The run
     // checks for Ctrl-C before every row, its clean-up deleting the
     // unfinished file.
@@ -109,7 +114,7 @@ void ConvertOne(const std::string& path, Report& report) {
         report.Error(ShownPath(path) + ": " + ShownPath(BafPathFor(path)) + ": " + outcome.earlierNotRemoved);
 }
 
-void CheckOne(const std::string& rawPath, std::size_t limit, bool withMap, Report& report) {
+void CheckOne(const std::string& rawPath, std::size_t limit, bool withMap, bool allowLarge, Report& report) {
     auto picture = OpenStreamedPicture(rawPath);
     // The likely causes come from the same reading of the picture.
     CauseFinder causes(picture->Width());
@@ -134,6 +139,8 @@ void CheckOne(const std::string& rawPath, std::size_t limit, bool withMap, Repor
                    std::to_string(survey.morePixels) + " pixels");
     for (const LikelyCause& cause : causes.Finish()) report.Out(path + ": " + CauseText(cause));
     if (withMap) {
+        RefuseLargeOutput(rawPath, MapPathFor(rawPath), ColourBitmapBytes(picture->Width(), picture->Height()),
+                          allowLarge);
         WriteColourMap(*picture, MapPathFor(rawPath), ThrowIfInterrupted);
         report.Out(path + ": map " + ShownPath(MapPathFor(rawPath)));
     }
@@ -141,28 +148,26 @@ void CheckOne(const std::string& rawPath, std::size_t limit, bool withMap, Repor
 
 }  // namespace
 
-int ConvertPictures(const std::vector<std::string>& given, int jobs, bool quiet, bool changedOnly) {
+int ConvertPictures(const std::vector<std::string>& given, int jobs, bool quiet, bool allowLarge, bool changedOnly) {
     std::vector<std::string> paths;
     for (const auto& path : given)
         if (!changedOnly || !BafIsUpToDate(path)) paths.push_back(path);
     BatchOptions options;
     options.jobs = jobs;
     options.progress = !quiet && files::os::StandardErrorIsTerminal();
-    const bool ok = RunBatch(paths.size(), GroupsByOutput(paths), options, [&paths](std::size_t i) {
-        return Guarded(paths[i], [&](Report& report) { ConvertOne(paths[i], report); });
+    const bool ok = RunBatch(paths.size(), GroupsByOutput(paths), options, [&](std::size_t i) {
+        return Guarded(paths[i], [&](Report& report) { ConvertOne(paths[i], allowLarge, report); });
     });
-    if (changedOnly && !quiet && !WasInterrupted()) {
-        std::printf("%s\n", SkippedLine(given.size() - paths.size()).c_str());
-        std::fflush(stdout);
-    }
-    return ok ? 0 : 1;
+    const bool said = !changedOnly || quiet || WasInterrupted() ||
+                      WriteLine(Stream::Output, SkippedLine(given.size() - paths.size()));
+    return ok && said ? 0 : 1;
 }
 
-Report ConvertOnePicture(const std::string& path, bool sayConverted, bool* changedWhileRead) {
+Report ConvertOnePicture(const std::string& path, bool sayConverted, bool allowLarge, bool* changedWhileRead) {
     bool changed = false;
     Report report = Guarded(path, [&](Report& lines) {
         try {
-            ConvertOne(path, lines);
+            ConvertOne(path, allowLarge, lines);
         } catch (const FileChangedError&) {
             if (!changedWhileRead) throw;
             changed = true;
@@ -180,16 +185,20 @@ std::string SkippedLine(std::size_t skipped) {
                         : std::to_string(skipped) + " pictures skipped, their .baf up to date";
 }
 
-int CheckPictures(const std::vector<std::string>& paths, std::size_t limit, bool withMaps) {
+int CheckPictures(const std::vector<std::string>& paths, std::size_t limit, bool withMaps, bool allowLarge) {
     const bool ok = RunBatch(paths.size(), OneGroupEach(paths.size()), BatchOptions{}, [&](std::size_t i) {
-        return Guarded(paths[i], [&](Report& report) { CheckOne(paths[i], limit, withMaps, report); });
+        return Guarded(paths[i], [&](Report& report) { CheckOne(paths[i], limit, withMaps, allowLarge, report); });
     });
     return ok ? 0 : 1;
 }
 
-int FixPicture(const std::string& path, const std::string& outPath, double maxDistance) {
-    const bool ok = RunBatch(1, OneGroupEach(1), BatchOptions{}, [&](std::size_t) {
-        return Guarded(path, [&](Report& report) { FixOne(path, outPath, maxDistance, report); });
+// One at a time, in the order given: a picture named twice, or one that is
+// another's output, is then read and written in a known order.
+int FixPictures(const std::vector<std::string>& paths, const std::string& outPath, double maxDistance,
+                bool allowLarge) {
+    const bool ok = RunBatch(paths.size(), OneGroupEach(paths.size()), BatchOptions{}, [&](std::size_t i) {
+        const std::string out = outPath.empty() ? FixedPathFor(paths[i]) : outPath;
+        return Guarded(paths[i], [&](Report& report) { FixOne(paths[i], out, maxDistance, allowLarge, report); });
     });
     return ok ? 0 : 1;
 }
@@ -201,9 +210,10 @@ void RenderBafFile(int width, const std::string& bafPath, const std::string& out
     WriteRenderedBaf(baf, width, outPath, ThrowIfInterrupted);
 }
 
-int RenderBaf(int width, const std::string& bafPath, const std::string& outPath) {
-    const bool ok = RunBatch(1, OneGroupEach(1), BatchOptions{}, [&](std::size_t) {
-        return Guarded(bafPath, [&](Report&) { RenderBafFile(width, bafPath, outPath); });
+int RenderBafs(int width, const std::vector<std::string>& bafPaths, const std::string& outPath) {
+    const bool ok = RunBatch(bafPaths.size(), OneGroupEach(bafPaths.size()), BatchOptions{}, [&](std::size_t i) {
+        const std::string out = outPath.empty() ? RenderedPathFor(bafPaths[i]) : outPath;
+        return Guarded(bafPaths[i], [&](Report&) { RenderBafFile(width, bafPaths[i], out); });
     });
     return ok ? 0 : 1;
 }

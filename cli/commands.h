@@ -9,19 +9,24 @@
 namespace tintwell::cli {
 
 // Each returns the process's exit status: 0 when every picture went well, 1
-// otherwise. Problems go to standard error as "<path>: <message>", the path
+// otherwise. Problems go to standard error as "<path>: <message>", both
 // escaped as ShownPath does.
+
+// The commands that write files refuse an output more than 64 MiB and 100
+// times the size of its source unless allowLarge (see RefuseLargeOutput).
 
 // Writes PICTURE.baf beside each picture, `jobs` pictures at a time. With
 // changedOnly, only those whose .baf is missing or out of date, then how many
 // were skipped (SkippedLine) unless quiet.
-int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet, bool changedOnly = false);
+int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet, bool allowLarge,
+                    bool changedOnly = false);
 
 // One picture converted as convert does: its problem lines, and
 // "<path>: converted" on success when sayConverted. With changedWhileRead
 // given, a picture that changed while it was being read (it is still being
 // saved) gives no line but sets it.
-Report ConvertOnePicture(const std::string& path, bool sayConverted, bool* changedWhileRead = nullptr);
+Report ConvertOnePicture(const std::string& path, bool sayConverted, bool allowLarge,
+                         bool* changedWhileRead = nullptr);
 
 // "<n> pictures skipped, their .baf up to date".
 std::string SkippedLine(std::size_t skipped);
@@ -30,17 +35,20 @@ std::string SkippedLine(std::size_t skipped);
 // `limit` by first pixel, then how many more there are; writes nothing unless
 // withMaps, and then only the map of each picture with wrong colours (see
 // analysis/colour_map.h).
-int CheckPictures(const std::vector<std::string>& paths, std::size_t limit, bool withMaps);
+int CheckPictures(const std::vector<std::string>& paths, std::size_t limit, bool withMaps, bool allowLarge);
 
-// Writes a copy of the picture in which every colour outside the palette is
+// Writes a copy of each picture in which every colour outside the palette is
 // replaced by its nearest palette colour, unless one is farther than
-// maxDistance (see analysis/fix_plan.h).
-int FixPicture(const std::string& path, const std::string& outPath, double maxDistance);
+// maxDistance (see analysis/fix_plan.h): to outPath, or when it is empty to
+// PICTURE.fixed.bmp beside each.
+int FixPictures(const std::vector<std::string>& paths, const std::string& outPath, double maxDistance,
+                bool allowLarge);
 
-// Turns a .baf back into an 8-bit bitmap `width` pixels wide.
-int RenderBaf(int width, const std::string& bafPath, const std::string& outPath);
+// Turns each .baf back into an 8-bit bitmap `width` pixels wide: to outPath,
+// or when it is empty to BAF.bmp beside each.
+int RenderBafs(int width, const std::vector<std::string>& bafPaths, const std::string& outPath);
 
-// RenderBaf's work for one file: throws RenderError (analysis/render.h),
+// RenderBafs' work for one file: throws RenderError (analysis/render.h),
 // IoError or whatever the writer raises, and writes nothing unless it succeeds.
 void RenderBafFile(int width, const std::string& bafPath, const std::string& outPath);
 

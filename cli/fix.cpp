@@ -10,6 +10,7 @@
 #include "cli/picture_source.h"
 #include "conversion/palette.h"
 #include "files/input_file.h"
+#include "files/system.h"
 
 namespace tintwell::cli {
 
@@ -24,11 +25,32 @@ std::string Decimal(double value) {
 }  // namespace
 
 void RefuseOutputOver(const InputFile& input, const std::string& outPath) {
-    if (input.SameFileAs(outPath))
-        throw std::runtime_error(ShownPath(outPath) + ": The output cannot be the file being read");
+    if (input.SameFileAs(outPath)) throw std::runtime_error(outPath + ": The output cannot be the file being read");
 }
 
-void FixOne(const std::string& picturePath, const std::string& outPath, double maxDistance, Report& report) {
+void RefuseLargeOutput(const std::string& sourcePath, const std::string& outPath, std::uint64_t outBytes,
+                       bool allowLarge) {
+    constexpr std::uint64_t kLargeBytes = std::uint64_t{64} << 20;
+    constexpr std::uint64_t kLargeRatio = 100;
+    if (allowLarge || outBytes <= kLargeBytes) return;
+    const auto source = files::os::FactsOfNamed(sourcePath);
+    if (!source || outBytes <= source->size * kLargeRatio) return;
+    throw std::runtime_error(outPath + ": Not written without --large: it would be " + std::to_string(outBytes) +
+                             " bytes, from a file of " + std::to_string(source->size));
+}
+
+// A 54-byte header, the 256-colour table, rows padded to 4 bytes.
+std::uint64_t IndexedBitmapBytes(int width, int height) {
+    return 54 + 1024 + (static_cast<std::uint64_t>(width) + 3) / 4 * 4 * static_cast<std::uint64_t>(height);
+}
+
+// A 54-byte header, rows of 3 bytes a pixel padded to 4 bytes.
+std::uint64_t ColourBitmapBytes(int width, int height) {
+    return 54 + (static_cast<std::uint64_t>(width) * 3 + 3) / 4 * 4 * static_cast<std::uint64_t>(height);
+}
+
+void FixOne(const std::string& picturePath, const std::string& outPath, double maxDistance, bool allowLarge,
+            Report& report) {
     auto picture = OpenStreamedPicture(picturePath);
     RefuseOutputOver(InputFile(picturePath), outPath);
     const FixPlan plan = PlanFix(*picture, maxDistance, ThrowIfInterrupted);
@@ -48,6 +70,7 @@ void FixOne(const std::string& picturePath, const std::string& outPath, double m
             return;
         case FixPlan::Verdict::Ready: break;
     }
+    RefuseLargeOutput(picturePath, outPath, IndexedBitmapBytes(picture->Width(), picture->Height()), allowLarge);
     WriteFixed(*picture, plan, outPath, ThrowIfInterrupted);
     for (const auto& w : plan.replacements)
         report.Out(path + ": " + HexOf(w.colour) + " -> " + HexOf(PaletteColour(w.slot)) + " (slot " +

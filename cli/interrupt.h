@@ -15,8 +15,15 @@ public:
 // SIGTERM and SIGHUP on POSIX systems; Ctrl-C, Ctrl-Break and the console's
 // closing on Windows.
 void CatchInterrupts();
+// Throws Interrupted once Ctrl-C has come, or work was stopped.
 void ThrowIfInterrupted();
+// Whether Ctrl-C or its kin came.
 bool WasInterrupted();
+// Stops the work without any signal (the output went away): every picture
+// in hand throws Interrupted, cleaning up, and no other starts.
+void StopWork() noexcept;
+// Whether work is to stop, for either reason.
+bool ShouldStop();
 // Ends the process the way the interruption would have, as the shell expects:
 // by the signal, or on Windows with the status Ctrl-C gives.
 [[noreturn]] void DieOfInterrupt();

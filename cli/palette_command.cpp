@@ -1,9 +1,10 @@
 #include "cli/palette_command.h"
 
-#include <cstdio>
+#include <string>
 #include <exception>
 
 #include "cli/path_text.h"
+#include "cli/streams.h"
 #include "cli/system.h"
 #include "files/io_error.h"
 
@@ -14,18 +15,17 @@ int WritePalette(PaletteFormat format, const std::string& outPath) {
         if (outPath == "-") {
             const auto bytes = PaletteFileBytes(format);
             StandardOutputInBinary();
-            if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
-                std::fputs("-: The palette could not be written to standard output\n", stderr);
-                return 1;
-            }
-            return 0;
+            // A palette that does not arrive whole is a failure; the reason
+            // is told once the program ends.
+            const bool written = WriteText(Stream::Output, std::string(bytes.begin(), bytes.end())) && FlushOutput();
+            return written ? 0 : 1;
         }
         WritePaletteFile(format, outPath);
         return 0;
     } catch (const OutputError& e) {
-        std::fprintf(stderr, "%s: %s\n", ShownPath(e.Path()).c_str(), e.what());
+        WriteLine(Stream::Error, ShownPath(e.Path()) + ": " + e.what());
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", ShownPath(outPath).c_str(), e.what());
+        WriteLine(Stream::Error, ShownPath(outPath) + ": " + e.what());
     }
     return 1;
 }

@@ -15,13 +15,16 @@ namespace tintwell::cli {
 // in UTF-16, and main's argv would lose every letter outside the code page.
 std::vector<std::string> ArgumentsInUtf8(int argc, char** argv);
 
-// Makes standard output and error show UTF-8 text as such on a console.
+// Makes standard output and error show UTF-8 text as such on a console, and
+// a write to a closed pipe fail rather than end the process.
 void PrepareStandardStreams();
 
 // Writes UTF-8 text to stdout or stderr: to a Windows console as UTF-16
 // (WriteConsoleW), which shows every letter whatever the console's code page
 // and C run-time; to files, pipes and terminals elsewhere as the UTF-8 bytes.
-void WriteText(std::FILE* stream, std::string_view text);
+// False when not all of it went out (errno tells why, where the C run-time
+// wrote). Only streams.h's WriteText calls it: that one checks and stops.
+bool WriteToStream(std::FILE* stream, std::string_view text);
 
 // Whether standard error, a terminal, erases a line on the escape sequence
 // ESC [ K: not a Windows console, which may show it as text.

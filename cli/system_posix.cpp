@@ -19,9 +19,15 @@ std::vector<std::string> ArgumentsInUtf8(int argc, char** argv) {
     return {argv + (argc > 0 ? 1 : 0), argv + argc};
 }
 
-void PrepareStandardStreams() {}
+void PrepareStandardStreams() {
+    // A reader that goes away (| head) makes the next write fail, as a full
+    // disk does, instead of killing the run with its temporary files in place.
+    std::signal(SIGPIPE, SIG_IGN);
+}
 
-void WriteText(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
+bool WriteToStream(std::FILE* stream, std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
 
 bool ErrorTakesEscapes() { return true; }
 

@@ -148,22 +148,20 @@ void PrepareStandardStreams() {
     }
 }
 
-void WriteText(std::FILE* stream, std::string_view text) {
+bool WriteToStream(std::FILE* stream, std::string_view text) {
     const HANDLE handle = ::GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
     DWORD mode = 0;
     const auto wide = ::GetConsoleMode(handle, &mode) ? files::os::Utf16FromUtf8(std::string(text)) : std::nullopt;
-    if (!wide) {
-        std::fwrite(text.data(), 1, text.size(), stream);
-        return;
-    }
+    if (!wide) return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
     // What went through the C run-time before must come first.
-    std::fflush(stream);
+    if (std::fflush(stream) != 0) return false;
     for (std::size_t done = 0; done < wide->size();) {
         DWORD written = 0;
         const auto piece = static_cast<DWORD>(std::min<std::size_t>(wide->size() - done, 8192));
-        if (!::WriteConsoleW(handle, wide->data() + done, piece, &written, nullptr) || written == 0) return;
+        if (!::WriteConsoleW(handle, wide->data() + done, piece, &written, nullptr) || written == 0) return false;
         done += written;
     }
+    return true;
 }
 
 bool ErrorTakesEscapes() { return false; }

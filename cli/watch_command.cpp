@@ -1,7 +1,6 @@
 #include "cli/watch_command.h"
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -10,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/interrupt.h"
 #include "cli/path_text.h"
+#include "cli/streams.h"
 #include "conversion/baf_freshness.h"
 #include "files/io_error.h"
 #include "files/picture_watch.h"
@@ -35,7 +35,7 @@ std::vector<std::string> Extensions() { return {".bmp", ".png"}; }
 
 // Converts `paths` as convert does, saying "converted" for each; those that
 // changed while they were read are handed back to the watch, unprinted.
-void ConvertNow(const std::vector<std::string>& paths, int jobs, PictureWatch& watch) {
+void ConvertNow(const std::vector<std::string>& paths, int jobs, bool allowLarge, PictureWatch& watch) {
     if (paths.empty()) return;
     std::mutex mutex;
     std::vector<std::string> changed;
@@ -45,21 +45,20 @@ void ConvertNow(const std::vector<std::string>& paths, int jobs, PictureWatch& w
     for (std::size_t i = 0; i < paths.size(); ++i) groups[i] = {i};
     RunBatch(paths.size(), groups, options, [&](std::size_t i) {
         bool changedWhileRead = false;
-        Report report = ConvertOnePicture(paths[i], true, &changedWhileRead);
+        Report report = ConvertOnePicture(paths[i], true, allowLarge, &changedWhileRead);
         if (changedWhileRead) {
             std::lock_guard lock(mutex);
             changed.push_back(paths[i]);
         }
         return report;
     });
-    std::fflush(stdout);
     for (const auto& path : changed) watch.TryAgain(path);
 }
 
 // What convert --changed does, over whole folders: the pictures whose .baf
 // is missing or out of date are converted; every picture is noted as seen,
 // so that events for the versions looked at now are not acted on again.
-void LookAtEveryPicture(const std::vector<std::string>& folders, int jobs, PictureWatch& watch) {
+void LookAtEveryPicture(const std::vector<std::string>& folders, int jobs, bool allowLarge, PictureWatch& watch) {
     std::vector<std::string> toConvert;
     std::size_t skipped = 0;
     for (const auto& folder : folders) {
@@ -67,7 +66,7 @@ void LookAtEveryPicture(const std::vector<std::string>& folders, int jobs, Pictu
         try {
             pictures = WatchedPicturesIn(folder, Extensions());
         } catch (const IoError& e) {
-            std::fprintf(stderr, "%s: %s\n", ShownPath(folder).c_str(), e.what());
+            WriteLine(Stream::Error, ShownPath(folder) + ": " + e.what());
             continue;
         }
         for (const auto& picture : pictures) {
@@ -80,14 +79,13 @@ void LookAtEveryPicture(const std::vector<std::string>& folders, int jobs, Pictu
                 toConvert.push_back(picture);
         }
     }
-    ConvertNow(toConvert, jobs, watch);
-    if (skipped > 0) std::printf("%s\n", SkippedLine(skipped).c_str());
-    std::fflush(stdout);
+    ConvertNow(toConvert, jobs, allowLarge, watch);
+    if (skipped > 0) WriteLine(Stream::Output, SkippedLine(skipped));
 }
 
 }  // namespace
 
-int WatchFolders(const std::vector<std::string>& given, int jobs) {
+int WatchFolders(const std::vector<std::string>& given, int jobs, bool allowLarge) {
     // Each folder once, however it is named.
     std::vector<std::string> folders;
     std::set<std::filesystem::path> seen;
@@ -95,11 +93,11 @@ int WatchFolders(const std::vector<std::string>& given, int jobs) {
         std::error_code error;
         const auto status = std::filesystem::status(PathOf(folder), error);
         if (!std::filesystem::exists(status)) {
-            std::fprintf(stderr, "%s: Folder not found\n", ShownPath(folder).c_str());
+            WriteLine(Stream::Error, ShownPath(folder) + ": Folder not found");
             continue;
         }
         if (!std::filesystem::is_directory(status)) {
-            std::fprintf(stderr, "%s: Not a folder\n", ShownPath(folder).c_str());
+            WriteLine(Stream::Error, ShownPath(folder) + ": Not a folder");
             continue;
         }
         const auto canonical = std::filesystem::weakly_canonical(PathOf(folder), error);
@@ -111,26 +109,25 @@ int WatchFolders(const std::vector<std::string>& given, int jobs) {
     try {
         watch = std::make_unique<PictureWatch>(folders, Extensions(), kQuiet);
     } catch (const IoError& e) {
-        std::fprintf(stderr, "Cannot watch the folders: %s\n", e.what());
+        WriteLine(Stream::Error, std::string("Cannot watch the folders: ") + e.what());
         return 1;
     }
     for (const auto& folder : watch->SilentFolders())
-        std::fprintf(stderr,
-                     "%s: its file system sends no change events (a network share?): pictures saved there are not "
-                     "seen until the watch starts again\n",
-                     ShownPath(folder).c_str());
+        WriteLine(Stream::Error, ShownPath(folder) +
+                                     ": its file system sends no change events (a network share?): pictures saved "
+                                     "there are not seen until the watch starts again");
 
     // Watching already, so that nothing saved during the first look is missed.
-    LookAtEveryPicture(folders, jobs, *watch);
-    for (const auto& folder : folders) std::printf("%s: watching\n", ShownPath(folder).c_str());
-    std::fflush(stdout);
-
-    while (!WasInterrupted()) {
+    LookAtEveryPicture(folders, jobs, allowLarge, *watch);
+    for (const auto& folder : folders) WriteLine(Stream::Output, ShownPath(folder) + ": watching");
+    // Each line reaches a reader as it happens; output no one reads any more
+    // ends the watch, as Ctrl-C does.
+    while (FlushOutput() && !ShouldStop()) {
         const auto settled = watch->Wait(kLongestWait);
-        if (watch->TakeLostEvents()) LookAtEveryPicture(folders, jobs, *watch);
-        ConvertNow(settled, jobs, *watch);
+        if (watch->TakeLostEvents()) LookAtEveryPicture(folders, jobs, allowLarge, *watch);
+        ConvertNow(settled, jobs, allowLarge, *watch);
     }
-    return 0;
+    return WasInterrupted() ? 0 : 1;
 }
 
 }  // namespace tintwell::cli

@@ -9,7 +9,9 @@ namespace tintwell::cli {
 // then every picture saved into them once it has settled, `jobs` at a time,
 // until Ctrl-C. One line per conversion ("<path>: converted", on standard
 // output) or problem (as convert prints it). Returns 1 when no folder can be
-// watched; otherwise it returns only once interrupted.
-int WatchFolders(const std::vector<std::string>& folders, int jobs);
+// watched or standard output is lost; otherwise it returns only once
+// interrupted. Outputs too large are refused as convert refuses them, unless
+// allowLarge.
+int WatchFolders(const std::vector<std::string>& folders, int jobs, bool allowLarge);
 
 }  // namespace tintwell::cli

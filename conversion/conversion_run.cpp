@@ -50,10 +50,16 @@ ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath,
                 const std::int32_t slot = FindPaletteIndex(colours[x]);
                 if (slot < 0) {
                     if (progress) progress(0);
+                    output.Discard();
                     const int column = static_cast<int>(x);
-                    auto outcome = ConversionOutcome::InvalidColour(column, y, picture.Pixel(column, y));
-                    // The earlier .baf no longer matches the picture; the
-                    // colour is still what the user must hear of first.
+                    const Colour colour = picture.Pixel(column, y);
+                    // The earlier .baf no longer matches the picture; but it goes
+                    // only once the error is certain: the colour read again, and
+                    // all read from one picture. Any failure before keeps it.
+                    picture.ConfirmUnchanged();
+                    auto outcome = ConversionOutcome::InvalidColour(column, y, colour);
+                    // A failure to delete it is told after the colour, which is
+                    // still what the user must hear of first.
                     try {
                         output.DiscardWithEarlier();
                     } catch (const OutputError& error) {

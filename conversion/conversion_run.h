@@ -40,11 +40,13 @@ int ProgressAtRow(std::int32_t row, std::int32_t lastRow);
 // BafPathFor(sourcePath), through a PendingOutput: an earlier .baf stays as it
 // was until the new one is complete. Stops at the first colour that is not in
 // the palette, deleting what it wrote and the earlier .baf, which no longer
-// matches the picture (a failure to delete that is told in the outcome, which
-// stays the colour's). Whichever way it ends, progress ends at 0 and no
-// unfinished file is left; errors (OutputError for the .baf, or whatever the
-// picture raises, FileChangedError among them) go on to the caller after that
-// clean-up. If the .baf could not be replaced, nothing happens but the error.
+// matches the picture: that only once the colour is read again and the picture
+// confirmed unchanged; any other way out leaves the earlier .baf as it was (a
+// failure to delete it is told in the outcome, which stays the colour's).
+// Whichever way it ends, progress ends at 0 and no unfinished file is left;
+// errors (OutputError for the .baf, or whatever the picture raises,
+// FileChangedError among them) go on to the caller after that clean-up. If the
+// .baf could not be replaced, nothing happens but the error.
 // Without a receiver no progress is worked out at all; cancel, when given, is
 // called before each row and stops the run by throwing.
 ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath, std::int32_t lastRow,

@@ -58,6 +58,7 @@ PendingOutput::PendingOutput(const std::string& path) : finalPath_(path) {
         }
     });
     try {
+        AboutOutput(path, [&] { files::os::KeepAccessOf(path, file_); });
         buffer_.reset(new std::uint8_t[kBufferSize]);
     } catch (...) {
         CloseAndErase();
@@ -125,7 +126,7 @@ void PendingOutput::Discard() {
 }
 
 void PendingOutput::DiscardWithEarlier() {
-    Discard();
+    if (!done_) Discard();
     AboutOutput(finalPath_, [&] {
         try {
             files::os::Erase(finalPath_);

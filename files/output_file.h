@@ -17,7 +17,8 @@ namespace tintwell {
 // symbolic link of that name is replaced by the rename, never written through.
 // Given up (an error, an early return, Discard), the temporary file is
 // removed; a process killed outright leaves at most that temporary file,
-// never a partial file under the final name.
+// never a partial file under the final name. A file it replaces passes its
+// permission bits and group on to the new one (see KeepAccessOf).
 //
 // Nothing is forced to the disk (no fsync): after a crash of the whole system
 // an output may be lost or empty, but it can always be made again from its
@@ -43,8 +44,9 @@ public:
     void Commit();
     // Closes and removes the temporary file now.
     void Discard();
-    // Discards, and also removes the file under the final name, if any: for
-    // an output whose earlier version no longer matches its source.
+    // Discards (unless that is done), and also removes the file under the
+    // final name, if any: for an output whose earlier version no longer
+    // matches its source.
     void DiscardWithEarlier();
 
     // The name being written under, until the final one.

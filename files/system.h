@@ -58,6 +58,16 @@ std::size_t NameStart(const std::string& path);
 // Creates the file for writing only if no file of that name exists; a closed
 // handle (IsOpen false) when the name is taken.
 FileHandle CreateNew(const std::string& path);
+// Gives the new file the permission bits (read, write, run; not set-user,
+// set-group or sticky) and the group of the regular file named `earlier`, as
+// an editor saving through a rename does, so that replacing a file never
+// opens it to more people, nor shuts out its group. Where that group cannot be
+// given (the user is not a member), its rights become those of everyone else.
+// Nothing when `earlier` is missing or a link, which the new file replaces as
+// a file of its own: it keeps the default the system gave it (on POSIX
+// systems, the umask's). On Windows, nothing: a file's rights come from its
+// folder, as they do for a new one, and a read-only file is refused earlier.
+void KeepAccessOf(const std::string& earlier, FileHandle file);
 // Writes from the start of bytes; returns how many the system took, which is
 // fewer than asked only when it could store no more.
 std::size_t WriteSome(FileHandle file, std::span<const std::uint8_t> bytes);

@@ -136,6 +136,18 @@ FileHandle CreateNew(const std::string& path) {
     return {fd};
 }
 
+void KeepAccessOf(const std::string& earlier, FileHandle file) {
+    struct stat old {};
+    if (::lstat(earlier.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
+    struct stat now {};
+    if (::fstat(Fd(file), &now) != 0) Fail();
+    mode_t mode = old.st_mode & 0777;
+    if (old.st_gid != now.st_gid && ::fchown(Fd(file), static_cast<uid_t>(-1), old.st_gid) != 0)
+        mode = (mode & 0707) | ((mode & 07) << 3);
+    // Only when they differ: a file system without rights (FAT) refuses any change.
+    if ((now.st_mode & 07777) != mode && ::fchmod(Fd(file), mode) != 0) Fail();
+}
+
 std::size_t WriteSomeAt(FileHandle file, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {

@@ -208,6 +208,11 @@ FileHandle CreateNew(const std::string& path) {
     return FromHandle(handle);
 }
 
+void KeepAccessOf(const std::string&, FileHandle) {
+    // A new file takes its rights from its folder, as the earlier one did
+    // unless someone gave it others; the read-only mark is refused beforehand.
+}
+
 std::size_t WriteSomeAt(FileHandle file, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {

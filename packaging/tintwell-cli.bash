@@ -18,6 +18,10 @@ _tintwell_cli() {
 
     case $prev in
         --jobs | -j | --width | -w | --max-distance | -d | --limit | -l) return ;;  # a number: nothing to offer
+        --output | -o)
+            _filedir bmp
+            return
+            ;;
     esac
 
     local options
@@ -26,12 +30,12 @@ _tintwell_cli() {
             COMPREPLY=($(compgen -W 'convert check fix render palette watch --help --version' -- "$cur"))
             return
             ;;
-        convert) options='--jobs --quiet --changed --help' ;;
-        check) options='--limit --map --help' ;;
-        fix) options='--max-distance --help' ;;
-        render) options='--width --help' ;;
+        convert) options='--jobs --quiet --changed --large --help' ;;
+        check) options='--limit --map --large --help' ;;
+        fix) options='--max-distance --output --large --help' ;;
+        render) options='--width --output --help' ;;
         palette) options='--help' ;;
-        watch) options='--jobs --help' ;;
+        watch) options='--jobs --large --help' ;;
     esac
 
     if [[ $cur == -* ]]; then

@@ -48,7 +48,20 @@ struct ChildSetup {
     // Run as "nobody" when this process is root, which file rights do not stop.
     bool unprivileged = false;
     std::uint64_t fileSizeLimit = 0;  // bytes; 0 for none
+    // Standard output or error a pipe whose reader has gone, as after "| head -1".
+    bool outputClosed = false;
+    bool errorClosed = false;
 };
+
+// In the child: the stream `fd` becomes a pipe that nobody reads.
+inline bool CloseReader(int fd) {
+    int ends[2];
+    if (::pipe(ends) != 0) return false;
+    ::close(ends[0]);
+    const bool done = ::dup2(ends[1], fd) == fd;
+    ::close(ends[1]);
+    return done;
+}
 
 // In the child, before it becomes tintwell-cli.
 inline bool PrepareChild(const ChildSetup& setup) {
@@ -57,9 +70,11 @@ inline bool PrepareChild(const ChildSetup& setup) {
         const rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
     }
-    // As a shell would leave it: a write past the limit kills unless the
-    // program itself says otherwise.
+    if ((setup.outputClosed && !CloseReader(1)) || (setup.errorClosed && !CloseReader(2))) return false;
+    // As a shell would leave them: a write past the limit, or into a pipe
+    // nobody reads, kills unless the program itself says otherwise.
     std::signal(SIGXFSZ, SIG_DFL);
+    std::signal(SIGPIPE, SIG_DFL);
     if (setup.unprivileged && ::getuid() == 0)
         return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
     return true;

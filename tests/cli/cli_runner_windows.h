@@ -79,11 +79,16 @@ inline HANDLE Inheritable(const std::wstring& path, DWORD access, DWORD disposit
                          FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// How the child that runs tintwell-cli differs from this process.
+struct ChildSetup {
+    std::string folder;  // the current folder, if not this one's
+};
+
 // A run in the making: started at once, its result collected by Finish.
 // Standard input is empty; standard output and error go into files.
 class CliRun {
 public:
-    explicit CliRun(std::vector<std::string> args) {
+    explicit CliRun(std::vector<std::string> args, const ChildSetup& setup = {}) {
         const std::filesystem::path program = CliProgram();
         std::wstring commandLine = Quoted(program.wstring());
         for (const auto& arg : args) commandLine += L" " + Quoted(Wide(arg));
@@ -97,8 +102,9 @@ public:
         startup.hStdOutput = out;
         startup.hStdError = err;
         PROCESS_INFORMATION process{};
-        if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                             &startup, &process)) {
+        const std::wstring folder = Wide(setup.folder);
+        if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                             folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
             ::CloseHandle(process.hThread);
             process_ = process.hProcess;
         }
@@ -133,7 +139,9 @@ private:
     HANDLE process_ = nullptr;
 };
 
-inline CliResult RunCli(std::vector<std::string> args) { return CliRun(std::move(args)).Finish(); }
+inline CliResult RunCli(std::vector<std::string> args, const ChildSetup& setup = {}) {
+    return CliRun(std::move(args), setup).Finish();
+}
 
 // What a run shows on a console of this test program's own, with standard
 // output and error both there: the screen's text from the top left, rows of

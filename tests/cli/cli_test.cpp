@@ -1,5 +1,6 @@
 // tintwell-cli end to end: the real executable on small files in a temporary
 // folder, judged by its exact lines, exit status and the files it leaves.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -55,37 +56,104 @@ TEST(CliUsage, UsageErrorsExitWith2AndHelpAndVersionWith0) {
     struct Case {
         std::vector<std::string> args;
         int status;
+        std::string err = "";  // the first line, where it matters
     };
     const Case cases[] = {
-        {{}, 2},
-        {{"paint", "a.bmp"}, 2},
+        {{}, 2, "A command is required: convert, check, fix, render, palette or watch"},
+        {{"paint", "a.bmp"}, 2,
+         "paint: unknown command; the commands are convert, check, fix, render, palette and watch"},
         {{"convert"}, 2},
         {{"convert", "--bogus", "a.bmp"}, 2},
-        {{"convert", "--jobs", "0", "a.bmp"}, 2},
-        {{"convert", "--jobs", "many", "a.bmp"}, 2},
+        {{"convert", "--jobs", "0", "a.bmp"}, 2, "--jobs: 0 is out of range (1 to 1024)"},
+        {{"convert", "--jobs", "-1", "a.bmp"}, 2, "--jobs: -1 is out of range (1 to 1024)"},
+        {{"convert", "--jobs", "many", "a.bmp"}, 2, "--jobs: many is not a number"},
+        {{"convert", "-j", "1.5", "a.bmp"}, 2, "--jobs: 1.5 is not a whole number"},
         {{"check"}, 2},
+        {{"check", "--limit", "-1", "a.bmp"}, 2, "--limit: -1 is out of range (0 to 16777216)"},
+        {{"check", "-l", "1e9", "a.bmp"}, 2, "--limit: 1e9 is out of range (0 to 16777216)"},
         {{"render", "a.baf"}, 2},
+        {{"render", "--width", "0", "a.baf"}, 2, "--width: 0 is out of range (1 to 2147483647)"},
+        {{"render", "-w", "-2", "a.baf"}, 2, "--width: -2 is out of range (1 to 2147483647)"},
+        {{"render", "--width", "wide", "a.baf"}, 2, "--width: wide is not a number"},
         {{"fix"}, 2},
-        {{"fix", "--max-distance", "-1", "a.bmp"}, 2},
-        {{"fix", "--max-distance", "far", "a.bmp"}, 2},
-        {{"render", "--width", "wide", "a.baf"}, 2},
+        {{"fix", "-d", "-1", "a.bmp"}, 2, "--max-distance: -1 is out of range (0 to 442)"},
+        {{"fix", "--max-distance", "far", "a.bmp"}, 2, "--max-distance: far is not a number"},
+        // NaN compares false with every limit: it would turn the refusal off.
+        {{"fix", "--max-distance", "nan", "a.bmp"}, 2, "--max-distance: nan is out of range (0 to 442)"},
+        {{"fix", "--max-distance=NaN", "a.bmp"}, 2, "--max-distance: NaN is out of range (0 to 442)"},
+        {{"fix", "--max-distance", "inf", "a.bmp"}, 2, "--max-distance: inf is out of range (0 to 442)"},
+        // One output name for several inputs would be written over and over.
+        {{"fix", "-o", "out.bmp", "a.bmp", "b.bmp"}, 2,
+         "--output names one file, so it takes one input, not 2; without it each is written beside its input"},
+        {{"render", "--width", "2", "a.baf", "b.baf", "--output", "out.bmp"}, 2,
+         "--output names one file, so it takes one input, not 2; without it each is written beside its input"},
         {{"palette"}, 2},
         {{"palette", "gpl", "a.gpl", "b.gpl"}, 2},
         {{"watch"}, 2},
-        {{"watch", "--jobs", "0", "pictures"}, 2},
+        {{"watch", "--jobs", "0", "pictures"}, 2, "--jobs: 0 is out of range (1 to 1024)"},
+        {{"watch", "-j", "-1", "pictures"}, 2, "--jobs: -1 is out of range (1 to 1024)"},
         {{"--help"}, 0},
         {{"convert", "--help"}, 0},
     };
     for (const auto& c : cases) {
-        const CliResult result = RunCli(c.args);
+        TempDir dir;  // where a picture named by a case would be looked for
+        const CliResult result = RunCli(c.args, {dir.Path().string()});
         const std::string shown = ::testing::PrintToString(c.args);
         EXPECT_EQ(result.status, c.status) << shown << "\n" << result.err;
         if (c.status == 2) {
             EXPECT_NE(result.err, "") << shown;
+            if (!c.err.empty()) {
+                EXPECT_EQ(result.err.substr(0, result.err.find('\n')), c.err) << shown;
+            }
+            EXPECT_EQ(result.out, "") << shown;
         }
         if (c.status == 0) {
             EXPECT_NE(result.out.find("convert"), std::string::npos) << shown;
         }
+        EXPECT_TRUE(dir.Listing().empty()) << shown;
+    }
+}
+
+// A number may be written as a user pleases, as long as it is whole.
+TEST(CliUsage, AWholeNumberMayBeWrittenWithAnExponent) {
+    TempDir dir;
+    WriteGoodPicture(dir.File("a.bmp"));
+    const CliResult result = RunCli({"check", "--limit", "1e3", dir.File("a.bmp")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, dir.File("a.bmp") + ": ok\n");
+}
+
+// "fix *.png" matching two pictures once replaced the second with the first's
+// repair: every argument is an input, each output goes beside its input, and
+// another name only through -o.
+TEST(CliUsage, FixAndRenderTakeEveryArgumentAsAnInputAndWriteBesideEach) {
+    const Bytes picture = Bmp24(2, 1, {MakeColour(0x78, 0, 0), kBlack});  // 780000: 3 from slot 1's 7B0000
+    const Bytes baf = {0, 66, 1, 4};
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        {{"fix", "a.bmp", "b.bmp"}, {"a.bmp.fixed.bmp", "b.bmp.fixed.bmp"}},
+        {{"fix", "a.bmp", "-o", "out.bmp"}, {"out.bmp"}},
+        {{"render", "--width", "2", "a.baf", "b.baf"}, {"a.baf.bmp", "b.baf.bmp"}},
+        {{"render", "--width", "2", "--output", "out.bmp", "a.baf"}, {"out.bmp"}},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = ::testing::PrintToString(c.args);
+        TempDir dir;
+        for (const char* name : {"a.bmp", "b.bmp"}) WriteBytes(dir.File(name), picture);
+        for (const char* name : {"a.baf", "b.baf"}) WriteBytes(dir.File(name), baf);
+
+        const CliResult result = RunCli(c.args, {dir.Path().string()});
+
+        EXPECT_EQ(result.status, 0) << shown << "\n" << result.err;
+        std::vector<std::string> listing = {"a.baf", "a.bmp", "b.baf", "b.bmp"};
+        listing.insert(listing.end(), c.written.begin(), c.written.end());
+        std::sort(listing.begin(), listing.end());
+        EXPECT_EQ(dir.Listing(), listing) << shown;
+        for (const char* name : {"a.bmp", "b.bmp"}) EXPECT_EQ(ReadBytes(dir.File(name)), picture) << shown;
+        for (const char* name : {"a.baf", "b.baf"}) EXPECT_EQ(ReadBytes(dir.File(name)), baf) << shown;
     }
 }
 
@@ -294,7 +362,7 @@ TEST(CliRender, ConvertingTheRenderedPictureGivesTheBafBack) {
     for (int slot = 0; slot < 256; ++slot) everySlot[slot] = static_cast<std::uint8_t>(slot);
     WriteBytes(dir.File("all.baf"), everySlot);
 
-    const CliResult render = RunCli({"render", "--width", "32", dir.File("all.baf"), dir.File("all.bmp")});
+    const CliResult render = RunCli({"render", "--width", "32", dir.File("all.baf"), "-o", dir.File("all.bmp")});
     const CliResult convert = RunCli({"convert", dir.File("all.bmp")});
 
     EXPECT_EQ(render.status, 0) << render.err;
@@ -343,8 +411,6 @@ TEST(CliRender, RefusesBadInputWritingNothing) {
         std::string message;
     };
     const Case cases[] = {
-        {"zero width", {1, 2, 3, 4}, "0", "The width must be at least 1, not 0"},
-        {"negative width", {1, 2, 3, 4}, "-2", "The width must be at least 1, not -2"},
         {"partial row", {1, 2, 3, 4, 5}, "2", "Its 5 bytes are not whole rows of 2 pixels"},
         {"empty file", {}, "2", "The file is empty"},
     };
@@ -352,7 +418,7 @@ TEST(CliRender, RefusesBadInputWritingNothing) {
         TempDir dir;
         const std::string baf = dir.File("p.baf");
         WriteBytes(baf, c.content);
-        const CliResult result = RunCli({"render", "--width=" + c.width, baf, dir.File("out.bmp")});
+        const CliResult result = RunCli({"render", "--width=" + c.width, baf, "--output", dir.File("out.bmp")});
         EXPECT_EQ(result.status, 1) << c.name;
         EXPECT_EQ(result.err, baf + ": " + c.message + "\n") << c.name;
         EXPECT_EQ(dir.Listing(), std::vector<std::string>{"p.baf"}) << c.name;
@@ -393,7 +459,7 @@ TEST(CliRender, RefusesAnOutputItMayNotReplaceTouchingNothing) {
         c.arrange(dir);
         const auto before = dir.Listing();
 
-        const CliResult result = RunCli({"render", "--width", "2", dir.File("p.baf"), dir.File(c.out)});
+        const CliResult result = RunCli({"render", "--width", "2", dir.File("p.baf"), "-o", dir.File(c.out)});
 
         EXPECT_EQ(result.status, 1) << c.name;
         EXPECT_EQ(result.err, dir.File("p.baf") + ": " + dir.File(c.out) + ": " + c.message + "\n") << c.name;

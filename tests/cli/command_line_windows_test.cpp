@@ -78,6 +78,27 @@ TEST(WindowsCommandLine, CheckListsWhatAPatternMatchesInOrderOfName) {
     EXPECT_EQ(result.out, dir.File("A.bmp") + ": ok\n" + dir.File("b.bmp") + ": ok\n");
 }
 
+// fix and render take their inputs as convert does: a pattern is expanded
+// before -o is weighed, so two matches can never share one output.
+TEST(WindowsCommandLine, FixAndRenderExpandPatternsBeforeOneOutputIsAllowed) {
+    TempDir dir;
+    // A near miss, so that fix has something to repair and writes.
+    for (const char* name : {"a.bmp", "b.bmp"}) WriteBytes(dir.File(name), Bmp24(1, 1, {MakeColour(0x78, 0, 0)}));
+    for (const char* name : {"a.baf", "b.baf"}) WriteBytes(dir.File(name), {66});
+    const std::string twoOutputs =
+        "--output names one file, so it takes one input, not 2; without it each is written beside its input\n"
+        "Run with --help for more information.\n";
+
+    EXPECT_EQ(RunCli({"fix", "-o", dir.File("out.bmp"), dir.File("*.bmp")}).err, twoOutputs);
+    EXPECT_EQ(RunCli({"render", "-w", "1", "-o", dir.File("out.bmp"), dir.File("*.baf")}).err, twoOutputs);
+    EXPECT_FALSE(std::filesystem::exists(PathOf(dir.File("out.bmp"))));
+
+    EXPECT_EQ(RunCli({"fix", dir.File("*.bmp")}).status, 0);
+    EXPECT_EQ(RunCli({"render", "-w", "1", dir.File("*.baf")}).status, 0);
+    for (const char* name : {"a.bmp.fixed.bmp", "b.bmp.fixed.bmp", "a.baf.bmp", "b.baf.bmp"})
+        EXPECT_TRUE(std::filesystem::exists(PathOf(dir.File(name)))) << name;
+}
+
 // A folder in the current one, removed at the end. Under Wine the current
 // folder of a test is on drive Z:, the Unix root, so that "/..." names the
 // same file as a rooted Windows path and as a Unix path.

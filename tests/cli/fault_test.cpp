@@ -1,6 +1,7 @@
 // Every fault that could cost a user a file, through the real tintwell-cli:
 // for each, what it says, how it exits, and exactly what is left in the folder.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -56,6 +57,7 @@ enum class Action {
     InterruptOnceWriting,
     InterruptWhileAnotherFinishes,  // a second run on the same picture, stopped after the first completed
     RewriteOnceWriting,             // the picture's bytes changed in place, its size kept
+    RewriteOffPaletteOnceWriting,   // the same, its last pixel read now outside the palette
     TruncateOnceWriting,
 };
 
@@ -146,6 +148,10 @@ TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
          false, 128 + SIGINT, "x.bmp: Interrupted\n", {"x.bmp: picture", "x.bmp.baf: new .baf"}},
         {"picture rewritten", Picture::Large, Before::Baf, Action::RewriteOnceWriting, plain, false, 1,
          "x.bmp: The file changed while it was being read\n", {"x.bmp: picture, rewritten", "x.bmp.baf: earlier .baf"}},
+        // A colour error in a changed picture is not certain: the earlier .baf stays.
+        {"picture rewritten off palette", Picture::Large, Before::Baf, Action::RewriteOffPaletteOnceWriting, plain,
+         false, 1, "x.bmp: The file changed while it was being read\n",
+         {"x.bmp: picture, rewritten off palette", "x.bmp.baf: earlier .baf"}},
         {"picture cut short", Picture::Large, Before::Baf, Action::TruncateOnceWriting, plain, false, 1,
          "x.bmp: The file changed while it was being read\n", {"x.bmp: picture, cut short", "x.bmp.baf: earlier .baf"}},
         {"colour error", Picture::OffPalette, Before::Baf, Action::Run, plain, false, 1,
@@ -162,6 +168,9 @@ TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
                 {"picture", picture}, {"earlier .baf", earlier}, {"other file", other}, {"new .baf", newBaf}};
             Bytes& rewritten = known["picture, rewritten"] = picture;
             rewritten[54] ^= 0xFF;  // the first pixel stored: the bottom row, read last
+            Bytes& offPaletteLast = known["picture, rewritten off palette"] = picture;
+            if (picture.size() > 57)
+                std::copy_n(Bmp24(1, 1, {kOffPalette}).end() - 4, 3, offPaletteLast.begin() + 54);
             const Bytes& cutShort = known["picture, cut short"] =
                 Bytes(picture.begin(), picture.begin() + static_cast<std::ptrdiff_t>(picture.size() / 2));
 
@@ -215,6 +224,10 @@ TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
                     caught = StopOnceWriting(dir, "x.bmp.baf", run.Pid());
                     WriteBytes(dir.File("x.bmp"), rewritten);
                     break;
+                case Action::RewriteOffPaletteOnceWriting:
+                    caught = StopOnceWriting(dir, "x.bmp.baf", run.Pid());
+                    WriteBytes(dir.File("x.bmp"), offPaletteLast);
+                    break;
                 case Action::TruncateOnceWriting:
                     caught = StopOnceWriting(dir, "x.bmp.baf", run.Pid());
                     fs::resize_file(dir.File("x.bmp"), cutShort.size());
@@ -233,6 +246,132 @@ TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
             fs::permissions(dir.Path(), fs::perms::owner_all, fs::perm_options::add);
             EXPECT_EQ(testing::DescribeFolder(dir.Path(), known, newBaf), f.after);
             break;
+        }
+    }
+}
+
+// A report that cannot be written (a full disk, "| head -1") is a failure:
+// the run stops at once, leaving no unfinished file, says so where it still
+// can, and exits 1 instead of dying of SIGPIPE.
+TEST(CliFaults, AnOutputStreamThatFailsIsAnErrorThatLeavesNoUnfinishedFile) {
+    // Long enough that its "ok" line does not fit under the file-size limit,
+    // while the line saying so on standard error does.
+    const std::string longName = std::string(80, 'p') + ".bmp";
+    ChildSetup outputClosed;
+    outputClosed.outputClosed = true;
+    ChildSetup errorClosed;
+    errorClosed.errorClosed = true;
+    ChildSetup outputFull;
+    outputFull.fileSizeLimit = 64;
+    const std::string closed = "tintwell-cli: standard output: Closed by the program reading it\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        ChildSetup child;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"check, its reader gone", {"check", "small.bmp", "small.bmp"}, outputClosed, closed},
+        {"check, disk full", {"check", longName}, outputFull, "tintwell-cli: standard output: Disk full\n"},
+        {"fix, its reader gone", {"fix", "near.bmp"}, outputClosed, closed},
+        {"help, its reader gone", {"--help"}, outputClosed, closed},
+        {"palette, its reader gone", {"palette", "gpl", "-"}, outputClosed, closed},
+        // Else it would watch on, converting for no one.
+        {"watch, its reader gone", {"watch", "empty"}, outputClosed, closed},
+        // The error line fails while the large picture is being written.
+        {"convert, the error stream's reader gone", {"convert", "--jobs", "2", "bad.bmp", "x.bmp"}, errorClosed, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteBytes(dir.File("small.bmp"), Bmp24(1, 1, {kWhite}));
+        WriteBytes(dir.File(longName), Bmp24(1, 1, {kWhite}));
+        WriteBytes(dir.File("near.bmp"), Bmp24(1, 1, {MakeColour(0x78, 0, 0)}));
+        WriteBytes(dir.File("bad.bmp"), Bmp24(1, 1, {kOffPalette}));
+        WriteBytes(dir.File("x.bmp"), LargePicture());
+        fs::create_directory(dir.File("empty"));
+        ChildSetup child = c.child;
+        child.folder = dir.Path().string();
+
+        const CliResult result = testing::RunCli(c.args, child);
+
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, c.err);
+        for (const std::string& name : dir.Listing())
+            EXPECT_EQ(name.find(".unfinished-"), std::string::npos) << name;
+    }
+}
+
+// As editors do when they save through a rename: a replaced output keeps the
+// earlier file's rights and group, so that a private file stays private; a new
+// one, or one replacing a link, gets the umask's default.
+TEST(CliFaults, AReplacedOutputKeepsTheEarlierFilesRightsAndGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file another group, and running as another user, need root";
+    constexpr gid_t kNogroup = 65534;
+    const mode_t umask = ::umask(0);
+    ::umask(umask);
+    const mode_t fresh = 0666 & ~umask;
+    ChildSetup unprivileged;
+    unprivileged.unprivileged = true;
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string output;
+        mode_t modeBefore;  // 0: no earlier file; a link to such a file when linked
+        gid_t groupBefore;
+        bool linked;
+        ChildSetup child;
+        mode_t modeAfter;
+        gid_t groupAfter;
+    };
+    const Case cases[] = {
+        {"convert, a private .baf", {"convert", "x.bmp"}, "x.bmp.baf", 0600, 0, false, {}, 0600, 0},
+        {"convert, a .baf shared with a group", {"convert", "x.bmp"}, "x.bmp.baf", 0660, kNogroup, false, {}, 0660,
+         kNogroup},
+        {"check --map", {"check", "--map", "near.bmp"}, "near.bmp.map.bmp", 0640, kNogroup, false, {}, 0640, kNogroup},
+        {"fix", {"fix", "near.bmp"}, "near.bmp.fixed.bmp", 0604, 0, false, {}, 0604, 0},
+        {"render", {"render", "-w", "1", "x.bmp.baf"}, "x.bmp.baf.bmp", 0600, kNogroup, false, {}, 0600, kNogroup},
+        // Not a member of root's group: the group gets no more than anyone.
+        {"a group the user is not in", {"convert", "x.bmp"}, "x.bmp.baf", 0664, 0, false, unprivileged, 0644,
+         kNogroup},
+        {"no earlier file", {"convert", "x.bmp"}, "x.bmp.baf", 0, 0, false, {}, fresh, 0},
+        {"a link to a private file", {"convert", "x.bmp"}, "x.bmp.baf", 0600, kNogroup, true, {}, fresh, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteBytes(dir.File("x.bmp"), Bmp24(1, 1, {kWhite}));
+        WriteBytes(dir.File("x.bmp.baf"), {66});
+        WriteBytes(dir.File("near.bmp"), Bmp24(1, 1, {kOffPalette}));
+        const std::string earlier = dir.File(c.linked ? "elsewhere" : c.output);
+        if (c.modeBefore != 0) {
+            if (c.output != "x.bmp.baf" || c.linked) WriteBytes(earlier, {1});
+            ASSERT_EQ(::chown(earlier.c_str(), c.child.unprivileged ? 65534 : 0, c.groupBefore), 0);
+            ASSERT_EQ(::chmod(earlier.c_str(), c.modeBefore), 0);
+            if (c.linked) {
+                fs::remove(dir.File(c.output));
+                fs::create_symlink("elsewhere", dir.File(c.output));
+            }
+        } else {
+            fs::remove(dir.File(c.output));
+        }
+        fs::permissions(dir.Path(), fs::perms::all);
+        ChildSetup child = c.child;
+        child.folder = dir.Path().string();
+
+        const CliResult result = testing::RunCli(c.args, child);
+
+        ASSERT_EQ(result.status, c.args[0] == "check" ? 1 : 0) << result.err;
+        struct stat after {};
+        ASSERT_EQ(::lstat(dir.File(c.output).c_str(), &after), 0);
+        EXPECT_TRUE(S_ISREG(after.st_mode));
+        EXPECT_EQ(after.st_mode & 07777, c.modeAfter) << std::oct << (after.st_mode & 07777);
+        EXPECT_EQ(after.st_gid, c.child.unprivileged ? kNogroup : c.groupAfter);
+        if (c.linked) {
+            struct stat target {};
+            ASSERT_EQ(::stat(earlier.c_str(), &target), 0);
+            EXPECT_EQ(target.st_mode & 07777, c.modeBefore);
+            EXPECT_EQ(ReadBytes(earlier), Bytes{1});
         }
     }
 }
@@ -298,8 +437,8 @@ TEST(CliFaults, AnInputChangedWhileItIsReadLeavesTheEarlierOutput) {
     const Case cases[] = {
         {"PNG rewritten", "x.png", {"convert", "x.png"}, "x.png.baf", false},
         {"PNG cut short", "x.png", {"convert", "x.png"}, "x.png.baf", true},
-        {".baf rewritten", "x.baf", {"render", "--width", "4096", "x.baf", "out.bmp"}, "out.bmp", false},
-        {".baf cut short", "x.baf", {"render", "--width", "4096", "x.baf", "out.bmp"}, "out.bmp", true},
+        {".baf rewritten", "x.baf", {"render", "--width", "4096", "-o", "out.bmp", "x.baf"}, "out.bmp", false},
+        {".baf cut short", "x.baf", {"render", "--width", "4096", "-o", "out.bmp", "x.baf"}, "out.bmp", true},
     };
     const Bytes png = LargePng();
     // Four times the picture: rendering is quicker than decoding, and must

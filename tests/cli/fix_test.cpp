@@ -76,7 +76,7 @@ TEST(CliFix, WritesNothingForAFarColourOrACleanPictureAndObeysItsArguments) {
         const char* name;
         std::vector<Colour> pixels;  // 2 x 2
         std::vector<std::string> options;  // before the picture, p.bmp
-        std::string outName;               // after it, if any
+        std::string outName;               // given with -o, if any
         std::vector<std::string> after;
         int status;
         std::string out;
@@ -118,7 +118,7 @@ TEST(CliFix, WritesNothingForAFarColourOrACleanPictureAndObeysItsArguments) {
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.push_back(picture);
         const std::string output = dir.File(c.outName.empty() ? "p.bmp.fixed.bmp" : c.outName);
-        if (!c.outName.empty()) args.push_back(output);
+        if (!c.outName.empty()) args.insert(args.end(), {"-o", output});
         if (c.folderInTheWay) std::filesystem::create_directory(output);
 
         const CliResult result = RunCli(args);
@@ -143,7 +143,7 @@ TEST(CliFix, RefusesAPictureOfTooManyWrongColoursToBeASlip) {
     const std::string picture = dir.File("noise.bmp");
     WriteBytes(picture, Bmp24(256, 257, pixels));
 
-    const CliResult result = RunCli({"fix", "--max-distance", "500", picture});
+    const CliResult result = RunCli({"fix", "--max-distance", "442", picture});
 
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");

@@ -1,5 +1,6 @@
 // tintwell-cli against input made to hurt it: pictures claiming far more than
 // they hold, files that are no files, names that could forge output lines.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -226,6 +227,103 @@ TEST(CliOutput, EscapesControlCharactersAndBackslashesInPaths) {
     EXPECT_EQ(checked.out, dir.File(shown) + ": ok\n");
     EXPECT_EQ(checked.err, dir.File("gone\\r.bmp") + ": File not found\n");
     EXPECT_EQ(converted.err, dir.File("gone\\x7f.bmp") + ": File not found\n");
+}
+
+// The C1 controls steer a terminal as ESC does (U+009B is ESC [), and a byte
+// that is not UTF-8 can be read as one: escaped wherever a name or an argument
+// is printed, in the program's lines and in the argument parser's alike.
+TEST(CliOutput, EscapesEveryArgumentByOneRule) {
+    TempDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;  // "@" for the folder
+    };
+    const Case cases[] = {
+        {{"check", "@/nl\xc2\x85.bmp"}, 1, "@/nl\\u0085.bmp: File not found\n"},
+        {{"check", "@/csi\xc2\x9b" "2J.bmp"}, 1, "@/csi\\u009b2J.bmp: File not found\n"},
+        {{"check", "@/raw\x9b" "2J.bmp"}, 1, "@/raw\\x9b2J.bmp: File not found\n"},
+        {{"check", "@/caf\xc3\xa9 \xe7\x8c\xab.bmp"}, 1, "@/caf\xc3\xa9 \xe7\x8c\xab.bmp: File not found\n"},
+        // An extension is part of a message.
+        {{"convert", "@/notes.t\x1bxt"}, 1, "@/notes.t\\x1bxt: Unknown picture file extension (.t\\x1bxt)\n"},
+        {{"check", "--limit", "1\nfake.bmp: ok", "a.bmp"}, 2,
+         "--limit: 1\\nfake.bmp: ok is not a number\nRun with --help for more information.\n"},
+        {{"check", "--bo\ngus", "a.bmp"}, 2,
+         "The following argument was not expected: --bo\\ngus\nRun with --help for more information.\n"},
+        {{"pai\x9bnt", "a.bmp"}, 2,
+         "pai\\x9bnt: unknown command; the commands are convert, check, fix, render, palette and watch\n"
+         "Run with --help for more information.\n"},
+    };
+    const auto inFolder = [&](std::string text) {
+        for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir.Path().string());
+        return text;
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args;
+        for (const auto& arg : c.args) args.push_back(inFolder(arg));
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const CliResult result = RunCli(args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, inFolder(c.err));
+    }
+}
+
+// A few bytes claiming a huge picture would fill the disk without a word: an
+// output over 64 MiB and 100 times its file's size needs --large.
+TEST(CliHostile, RefusesAHugeOutputOfATinyFileWithoutLarge) {
+    TempDir dir;
+    BmpFile file;  // 16384 x 4097 in some 60 bytes: a .baf just over 64 MiB
+    file.width = 16384;
+    file.height = 4097;
+    file.bitsPerPixel = 8;
+    file.compression = 1;
+    file.colourTable = {testing::kBlack, testing::kOffPalette};
+    file.pixelData = {0x00, 0x01};  // the end at once: every pixel black
+    const Bytes black = file.Bytes();
+    WriteBytes(dir.File("black.bmp"), black);
+    // Its first pixel stored, at the bottom left, A500A5: near A600A6, so fix would repair it.
+    file.pixelData = {0x01, 0x01, 0x00, 0x01};
+    const Bytes near = file.Bytes();
+    WriteBytes(dir.File("near.bmp"), near);
+    const std::string refused = ": Not written without --large: it would be ";
+    const std::string fromBlack = " bytes, from a file of " + std::to_string(black.size()) + "\n";
+    const std::string fromNear = " bytes, from a file of " + std::to_string(near.size()) + "\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;  // "@" for the folder
+        std::vector<std::string> written = {};
+    };
+    const Case cases[] = {
+        {{"convert", "@/black.bmp"}, 1, "", "@/black.bmp: @/black.bmp.baf" + refused + "67125248" + fromBlack},
+        {{"check", "--map", "@/near.bmp"}, 1,
+         "@/near.bmp: A500A5 1 pixels, first at X 0, Y 4096, nearest A600A6 (slot 253)\n",
+         "@/near.bmp: @/near.bmp.map.bmp" + refused + "201375798" + fromNear},
+        {{"fix", "@/near.bmp"}, 1, "", "@/near.bmp: @/near.bmp.fixed.bmp" + refused + "67126326" + fromNear},
+        {{"convert", "--large", "@/black.bmp"}, 0, "", "", {"black.bmp.baf"}},
+    };
+    const auto inFolder = [&](std::string text) {
+        for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir.Path().string());
+        return text;
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args;
+        for (const auto& arg : c.args) args.push_back(inFolder(arg));
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const CliResult result = RunCli(args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, inFolder(c.out));
+        EXPECT_EQ(result.err, inFolder(c.err));
+        std::vector<std::string> listing = {"black.bmp", "near.bmp"};
+        listing.insert(listing.end(), c.written.begin(), c.written.end());
+        std::sort(listing.begin(), listing.end());
+        EXPECT_EQ(dir.Listing(), listing);
+        if (!c.written.empty()) {
+            EXPECT_EQ(std::filesystem::file_size(dir.File(c.written[0])), 67125248u);
+        }
+    }
 }
 
 TEST(CliUsage, APictureNamedWithADashMustFollowTheEndOfOptions) {

@@ -9,7 +9,9 @@
 
 #include <csignal>
 #endif
+#include <algorithm>
 #include <filesystem>
+#include <new>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -184,6 +186,40 @@ TEST(RunConversion, APictureThatChangedWhileReadKeepsTheEarlierBaf) {
     EXPECT_EQ(dir.Listing(), std::vector<std::string>{"p.bmp.baf"});
     EXPECT_EQ(ReadBytes(dir.File("p.bmp.baf")), (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(log.values.back(), 0);
+}
+
+// A colour outside the palette, found where the run cannot be sure of it.
+class UncertainColourError final : public Picture {
+public:
+    enum class Fault { PixelOutOfMemory, FileChanged };
+    explicit UncertainColourError(Fault fault) : fault_(fault) {}
+    int Width() const override { return 2; }
+    int Height() const override { return 1; }
+    void ReadRow(int, std::span<Colour> row) override { std::fill(row.begin(), row.end(), kOffPalette); }
+    Colour Pixel(int, int) override {
+        if (fault_ == Fault::PixelOutOfMemory) throw std::bad_alloc();
+        return kOffPalette;
+    }
+    void ConfirmUnchanged() override {
+        if (fault_ == Fault::FileChanged) throw FileChangedError();
+    }
+
+private:
+    Fault fault_;
+};
+
+// The earlier .baf goes only with a colour error that is certain.
+TEST(RunConversion, AColourErrorThatCannotBeConfirmedKeepsTheEarlierBaf) {
+    for (const auto fault : {UncertainColourError::Fault::PixelOutOfMemory, UncertainColourError::Fault::FileChanged}) {
+        TempDir dir;
+        WriteBytes(dir.File("p.bmp.baf"), {1, 2, 3});
+        UncertainColourError picture(fault);
+        ProgressLog log;
+        EXPECT_ANY_THROW(Convert(picture, dir.File("p.bmp"), log));
+        EXPECT_EQ(dir.Listing(), std::vector<std::string>{"p.bmp.baf"});
+        EXPECT_EQ(ReadBytes(dir.File("p.bmp.baf")), (std::vector<std::uint8_t>{1, 2, 3}));
+        EXPECT_EQ(log.values.back(), 0);
+    }
 }
 
 TEST(RunConversion, AFileThatCannotBeCreatedChangesNothing) {

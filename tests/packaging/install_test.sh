@@ -109,10 +109,11 @@ c|check convert
 -|--help --version
 convert --j|--jobs
 convert --jobs |
-render -|--help --width
+render -|--help --output --width
+fix -o |B.BMP a.bmp sub
 render --width 4 |B.BMP a.bmp c.png notes.txt sub
 check |B.BMP a.bmp c.png sub
-check -|--help --limit --map
+check -|--help --large --limit --map
 fix --max-distance |
 fix |B.BMP a.bmp c.png sub
 convert -q a|a.bmp
@@ -121,7 +122,7 @@ p|palette
 palette |aco act bmp gpl jasc png riff
 palette gpl |B.BMP a.bmp c.png notes.txt sub
 watch |sub
-watch -|--help --jobs
+watch -|--help --jobs --large
 watch --jobs 2 |sub
 TABLE
 
