@@ -82,6 +82,10 @@ version_text=$(wine_run "$unpacked/tintwell-cli.exe" --version | tr -d '\r')
 converts "$unpacked/tintwell-cli.exe" "$scratch/from-zip" "the zip's tintwell-cli.exe"
 if $window; then
   # The main window appears (an X window named by its caption) on a display of its own.
+  # The Wine that ran the command line above drew nowhere, and a window would
+  # go where it draws: it is stopped first.
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
   if xvfb-run -a bash -c '
       "$1" "$WINEPREFIX" "$2" &
       for _ in $(seq 150); do xdotool search --onlyvisible --name "^Tintwell" >/dev/null && exit 0; sleep 0.2; done
