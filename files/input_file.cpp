@@ -2,14 +2,7 @@
 
 namespace tintwell {
 
-InputFile::InputFile(const std::string& path) : file_(files::os::OpenForReading(path)) {
-    try {
-        opened_ = files::os::FactsOf(file_);
-    } catch (...) {
-        files::os::CloseQuietly(file_);
-        throw;
-    }
-}
+InputFile::InputFile(const std::string& path) : file_(files::os::OpenForReading(path, opened_)) {}
 
 InputFile::~InputFile() { files::os::CloseQuietly(file_); }
 

@@ -43,8 +43,9 @@ public:
     bool SameFileAs(const std::string& path) const;
 
 private:
-    files::os::FileHandle file_;
+    // In this order: opening the file fills in its facts.
     files::os::FileFacts opened_;
+    files::os::FileHandle file_;
 };
 
 }  // namespace tintwell

@@ -10,7 +10,9 @@ namespace tintwell {
 
 namespace {
 
-constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+// Writes are gathered up to this size, or the output's own when smaller.
+constexpr std::size_t kBufferSize = PendingOutput::kLargeOutput;
+constexpr std::size_t kSmallestBuffer = 4096;
 
 // Runs one step of writing `path`, naming it in whatever IoError the step raises.
 template <typename Step>
@@ -47,9 +49,10 @@ std::string TemporaryName(const std::string& path, int attempt) {
 
 }  // namespace
 
-PendingOutput::PendingOutput(const std::string& path) : finalPath_(path) {
+PendingOutput::PendingOutput(const std::string& path, std::uint64_t expectedBytes) : finalPath_(path) {
+    files::os::EarlierAccess earlier;
     AboutOutput(path, [&] {
-        files::os::CheckReplaceable(path);
+        earlier = files::os::CheckReplaceable(path);
         for (int attempt = 0; !file_.IsOpen(); ++attempt) {
             // Taken only by a file a killed run left behind, or by a link.
             if (attempt == 100) throw IoErrorFromCode(kAccessDeniedCode);
@@ -58,8 +61,9 @@ PendingOutput::PendingOutput(const std::string& path) : finalPath_(path) {
         }
     });
     try {
-        AboutOutput(path, [&] { files::os::KeepAccessOf(path, file_); });
-        buffer_.reset(new std::uint8_t[kBufferSize]);
+        AboutOutput(path, [&] { files::os::KeepAccessOf(earlier, file_); });
+        capacity_ = static_cast<std::size_t>(std::clamp<std::uint64_t>(expectedBytes, kSmallestBuffer, kBufferSize));
+        buffer_.reset(new std::uint8_t[capacity_]);
     } catch (...) {
         CloseAndErase();
         throw;
@@ -72,8 +76,8 @@ PendingOutput::~PendingOutput() {
 
 void PendingOutput::Append(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
-        if (used_ == kBufferSize) Flush();
-        const std::size_t room = std::min(kBufferSize - used_, bytes.size());
+        if (used_ == capacity_) Flush();
+        const std::size_t room = std::min(capacity_ - used_, bytes.size());
         std::memcpy(buffer_.get() + used_, bytes.data(), room);
         used_ += room;
         bytes = bytes.subspan(room);

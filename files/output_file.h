@@ -29,11 +29,15 @@ class PendingOutput {
 public:
     // Fails, creating nothing, where replacing `path` would fail (a folder of
     // that name, a file the user may not write, a bad name, a folder that
-    // takes no new file).
-    explicit PendingOutput(const std::string& path);
+    // takes no new file). Given the size the file will have, it gathers
+    // writes in no more memory than that: many small outputs in a row then
+    // cost no large buffer each.
+    explicit PendingOutput(const std::string& path, std::uint64_t expectedBytes = kLargeOutput);
     ~PendingOutput();  // not committed: closes without checking and removes the temporary file
     PendingOutput(const PendingOutput&) = delete;
     PendingOutput& operator=(const PendingOutput&) = delete;
+
+    static constexpr std::uint64_t kLargeOutput = std::uint64_t{1} << 20;
 
     void Append(std::span<const std::uint8_t> bytes);
     // Writes `bytes` at `offset` in the file, after whatever Append gathered:
@@ -60,6 +64,7 @@ private:
     std::string writtenPath_;
     std::string finalPath_;
     std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t capacity_ = 0;
     std::size_t used_ = 0;
     bool done_ = false;  // committed or discarded: nothing left to clean up
 };

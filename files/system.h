@@ -34,15 +34,25 @@ struct FileFacts {
 // system Tintwell runs on takes.
 inline constexpr std::size_t kMaxNameBytes = 255;
 
-// Opens an existing regular file for reading. Anything else (a folder, a pipe,
-// a device) is refused without waiting on it.
-FileHandle OpenForReading(const std::string& path);
+// Opens an existing regular file for reading, and gives its facts as found on
+// opening. Anything else (a folder, a pipe, a device) is refused without
+// waiting on it.
+FileHandle OpenForReading(const std::string& path, FileFacts& facts);
 FileFacts FactsOf(FileHandle file);
 // The facts of the file that `path` leads to, following links; nothing when
 // no file can be found under that name.
 std::optional<FileFacts> FactsOfNamed(const std::string& path);
 // Up to bytes.size() bytes from offset; fewer only at the end of the file.
 std::size_t ReadAt(FileHandle file, std::uint64_t offset, std::span<std::uint8_t> bytes);
+
+// What KeepAccessOf passes from a file about to be replaced on to the new one.
+// Found by CheckReplaceable, so that a file is looked up once; on Windows
+// never known.
+struct EarlierAccess {
+    bool known = false;  // `path` was a regular file, not a link
+    std::uint32_t permissions = 0;
+    std::uint64_t group = 0;
+};
 
 // Raises the IoError that replacing `path` with a new file would meet, and
 // creates nothing: a folder of that name ("File access denied"), a file the
@@ -51,23 +61,23 @@ std::size_t ReadAt(FileHandle file, std::uint64_t offset, std::span<std::uint8_t
 // (the link goes, not what it leads to) unless it leads to something other
 // than a regular file; anything else that is not a regular file (a pipe, a
 // device) is refused. Whether the folder takes a new file is not checked here:
-// creating the file tells.
-void CheckReplaceable(const std::string& path);
+// creating the file tells. Otherwise gives what the new file is to keep.
+EarlierAccess CheckReplaceable(const std::string& path);
 // Where the last name in `path` (the file's own, without its folder) begins.
 std::size_t NameStart(const std::string& path);
 // Creates the file for writing only if no file of that name exists; a closed
 // handle (IsOpen false) when the name is taken.
 FileHandle CreateNew(const std::string& path);
 // Gives the new file the permission bits (read, write, run; not set-user,
-// set-group or sticky) and the group of the regular file named `earlier`, as
+// set-group or sticky) and the group of the earlier regular file, as
 // an editor saving through a rename does, so that replacing a file never
 // opens it to more people, nor shuts out its group. Where that group cannot be
 // given (the user is not a member), its rights become those of everyone else.
-// Nothing when `earlier` is missing or a link, which the new file replaces as
+// Nothing when it was missing or a link, which the new file replaces as
 // a file of its own: it keeps the default the system gave it (on POSIX
 // systems, the umask's). On Windows, nothing: a file's rights come from its
 // folder, as they do for a new one, and a read-only file is refused earlier.
-void KeepAccessOf(const std::string& earlier, FileHandle file);
+void KeepAccessOf(const EarlierAccess& earlier, FileHandle file);
 // Writes from the start of bytes; returns how many the system took, which is
 // fewer than asked only when it could store no more.
 std::size_t WriteSome(FileHandle file, std::span<const std::uint8_t> bytes);
@@ -82,7 +92,7 @@ void Erase(const std::string& path);
 // link named `to` is replaced itself, never written through.
 void Rename(const std::string& from, const std::string& to);
 
-// A number that no other running process shares.
+// A number that no other running process shares (but a child forked from this one).
 unsigned ProcessNumber();
 bool StandardErrorIsTerminal();
 // From here on, a write beyond the process's file-size limit fails like any

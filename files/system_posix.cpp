@@ -54,17 +54,6 @@ int OpenRetrying(const std::string& path, int flags) {
 
 }  // namespace
 
-FileHandle OpenForReading(const std::string& path) {
-    // Non-blocking so that a named pipe cannot stall the open before it is refused.
-    const int fd = OpenRetrying(path, O_RDONLY | O_NONBLOCK);
-    if (fd < 0) Fail();
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) CloseAndFail(fd, errno);
-    if (S_ISDIR(status.st_mode)) CloseAndFail(fd, EISDIR);
-    if (!S_ISREG(status.st_mode)) CloseAndFail(fd, EACCES);
-    return {fd};
-}
-
 namespace {
 
 FileFacts FactsFrom(const struct stat& status) {
@@ -74,6 +63,18 @@ FileFacts FactsFrom(const struct stat& status) {
 }
 
 }  // namespace
+
+FileHandle OpenForReading(const std::string& path, FileFacts& facts) {
+    // Non-blocking so that a named pipe cannot stall the open before it is refused.
+    const int fd = OpenRetrying(path, O_RDONLY | O_NONBLOCK);
+    if (fd < 0) Fail();
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) CloseAndFail(fd, errno);
+    if (S_ISDIR(status.st_mode)) CloseAndFail(fd, EISDIR);
+    if (!S_ISREG(status.st_mode)) CloseAndFail(fd, EACCES);
+    facts = FactsFrom(status);
+    return {fd};
+}
 
 FileFacts FactsOf(FileHandle file) {
     struct stat status {};
@@ -102,26 +103,27 @@ std::size_t ReadAt(FileHandle file, std::uint64_t offset, std::span<std::uint8_t
     return done;
 }
 
-void CheckReplaceable(const std::string& path) {
+EarlierAccess CheckReplaceable(const std::string& path) {
     struct stat own {};
     if (::lstat(path.c_str(), &own) != 0) {
-        if (errno == ENOENT) return;  // nothing there: creating tells whether the folder takes it
+        if (errno == ENOENT) return {};  // nothing there: creating tells whether the folder takes it
         Fail();
     }
     if (S_ISLNK(own.st_mode)) {
         // The link is replaced, so what it leads to need not be writable; but
         // a link to a folder or a device is not taken for an old output.
         struct stat target {};
-        if (::stat(path.c_str(), &target) != 0) return;  // leads nowhere
+        if (::stat(path.c_str(), &target) != 0) return {};  // leads nowhere
         if (S_ISDIR(target.st_mode)) throw IoErrorFromSystem(EISDIR);
         if (!S_ISREG(target.st_mode)) throw IoErrorFromSystem(EACCES);
-        return;
+        return {};
     }
     if (S_ISDIR(own.st_mode)) throw IoErrorFromSystem(EISDIR);
     if (!S_ISREG(own.st_mode)) throw IoErrorFromSystem(EACCES);
     // A rename could replace a file the user may not write, as long as the
     // folder allows it: refuse exactly what opening it for writing would.
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) Fail();
+    return {true, static_cast<std::uint32_t>(own.st_mode & 0777), static_cast<std::uint64_t>(own.st_gid)};
 }
 
 std::size_t NameStart(const std::string& path) {
@@ -136,13 +138,13 @@ FileHandle CreateNew(const std::string& path) {
     return {fd};
 }
 
-void KeepAccessOf(const std::string& earlier, FileHandle file) {
-    struct stat old {};
-    if (::lstat(earlier.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
+void KeepAccessOf(const EarlierAccess& earlier, FileHandle file) {
+    if (!earlier.known) return;
     struct stat now {};
     if (::fstat(Fd(file), &now) != 0) Fail();
-    mode_t mode = old.st_mode & 0777;
-    if (old.st_gid != now.st_gid && ::fchown(Fd(file), static_cast<uid_t>(-1), old.st_gid) != 0)
+    mode_t mode = static_cast<mode_t>(earlier.permissions);
+    const auto group = static_cast<gid_t>(earlier.group);
+    if (group != now.st_gid && ::fchown(Fd(file), static_cast<uid_t>(-1), group) != 0)
         mode = (mode & 0707) | ((mode & 07) << 3);
     // Only when they differ: a file system without rights (FAT) refuses any change.
     if ((now.st_mode & 07777) != mode && ::fchmod(Fd(file), mode) != 0) Fail();
@@ -193,7 +195,12 @@ void Rename(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) Fail();
 }
 
-unsigned ProcessNumber() { return static_cast<unsigned>(::getpid()); }
+unsigned ProcessNumber() {
+    // Asked once: it is part of every output's temporary name. A forked child
+    // would share it, which only costs it a retry (files are created exclusively).
+    static const unsigned number = static_cast<unsigned>(::getpid());
+    return number;
+}
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 

@@ -83,15 +83,6 @@ std::string Utf8FromUtf16(const std::wstring& text) {
     return narrow;
 }
 
-FileHandle OpenForReading(const std::string& path) {
-    const HANDLE handle =
-        ::CreateFileW(Wide(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) Fail();
-    // A folder fails to open above; a device or a pipe (CON, NUL, \\.\pipe\…) opens, and is refused here.
-    if (::GetFileType(handle) != FILE_TYPE_DISK) CloseAndFail(handle, ERROR_ACCESS_DENIED);
-    return FromHandle(handle);
-}
-
 namespace {
 
 bool FactsFrom(HANDLE handle, FileFacts& facts) {
@@ -114,6 +105,16 @@ HANDLE OpenToAsk(const std::wstring& path) {
 }
 
 }  // namespace
+
+FileHandle OpenForReading(const std::string& path, FileFacts& facts) {
+    const HANDLE handle =
+        ::CreateFileW(Wide(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) Fail();
+    // A folder fails to open above; a device or a pipe (CON, NUL, \\.\pipe\…) opens, and is refused here.
+    if (::GetFileType(handle) != FILE_TYPE_DISK) CloseAndFail(handle, ERROR_ACCESS_DENIED);
+    if (!FactsFrom(handle, facts)) CloseAndFail(handle, ::GetLastError());
+    return FromHandle(handle);
+}
 
 FileFacts FactsOf(FileHandle file) {
     FileFacts facts;
@@ -152,7 +153,7 @@ std::size_t ReadAt(FileHandle file, std::uint64_t offset, std::span<std::uint8_t
     return done;
 }
 
-void CheckReplaceable(const std::string& path) {
+EarlierAccess CheckReplaceable(const std::string& path) {
     const std::wstring wide = Wide(path);
     // Windows takes names of up to 255 UTF-16 units, but does not always say
     // so before a file of that name is looked for.
@@ -163,12 +164,12 @@ void CheckReplaceable(const std::string& path) {
     const DWORD own = ::GetFileAttributesW(wide.c_str());
     if (own == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND) return;  // nothing there: creating tells whether the folder takes it
+        if (error == ERROR_FILE_NOT_FOUND) return {};  // nothing there: creating tells whether the folder takes it
         throw IoErrorFromSystem(static_cast<int>(error));
     }
     const HANDLE target = OpenToAsk(wide);
     if (target == INVALID_HANDLE_VALUE) {
-        if (own & FILE_ATTRIBUTE_REPARSE_POINT) return;  // a link that leads nowhere
+        if (own & FILE_ATTRIBUTE_REPARSE_POINT) return {};  // a link that leads nowhere
         Fail();
     }
     BY_HANDLE_FILE_INFORMATION information{};
@@ -179,7 +180,7 @@ void CheckReplaceable(const std::string& path) {
     // link to a folder or a device is not taken for an old output.
     if (!known || type != FILE_TYPE_DISK || (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         throw IoErrorFromSystem(ERROR_ACCESS_DENIED);
-    if (own & FILE_ATTRIBUTE_REPARSE_POINT) return;
+    if (own & FILE_ATTRIBUTE_REPARSE_POINT) return {};
     // The new file is renamed over this one only at the end: refuse now what
     // would stop it then, as opening it for writing and deleting would (its
     // rights; another program holding it, which most do sharing reading and
@@ -189,6 +190,7 @@ void CheckReplaceable(const std::string& path) {
                                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (writable == INVALID_HANDLE_VALUE) Fail();
     ::CloseHandle(writable);
+    return {};
 }
 
 std::size_t NameStart(const std::string& path) {
@@ -208,7 +210,7 @@ FileHandle CreateNew(const std::string& path) {
     return FromHandle(handle);
 }
 
-void KeepAccessOf(const std::string&, FileHandle) {
+void KeepAccessOf(const EarlierAccess&, FileHandle) {
     // A new file takes its rights from its folder, as the earlier one did
     // unless someone gave it others; the read-only mark is refused beforehand.
 }
