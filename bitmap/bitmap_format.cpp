@@ -3,6 +3,14 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#define TINTWELL_X86 1
+#include <immintrin.h>
+#else
+#define TINTWELL_X86 0
+#endif
 #include <limits>
 #include <string>
 
@@ -242,6 +250,49 @@ Colour RowDecoder::FromMasks(std::uint32_t value) const {
     return MakeColour(channel(channels_[0]), channel(channels_[1]), channel(channels_[2]));
 }
 
+namespace {
+
+// The colour whose blue, green and red bytes start at src, read with the byte
+// after them as one little-endian word.
+inline Colour SwappedColour(const std::uint8_t* src) {
+    std::uint32_t word;
+    std::memcpy(&word, src, sizeof word);
+    // Big-endian machines hold the bytes the other way round already.
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
+    return Colour::FromRedLowWord(word >> 8);
+}
+
+#if TINTWELL_X86
+// Four pixels from 12 bytes by one byte shuffle, on every machine that has it
+// (nearly all); a load takes 16 bytes, so the last pixels are left to the caller.
+__attribute__((target("ssse3"))) std::size_t Decode24Ssse3(const std::uint8_t* src, std::size_t count,
+                                                            Colour* out) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    std::size_t i = 0;
+    for (; i + 6 <= count; i += 4, src += 12) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_shuffle_epi8(bytes, order));
+    }
+    return i;
+}
+#endif
+
+// Rows of blue, green, red bytes.
+void Decode24(const std::uint8_t* src, std::size_t count, Colour* out) {
+    std::size_t i = 0;
+#if TINTWELL_X86
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3 && count >= 6) i = Decode24Ssse3(src, count, out);
+    src += i * 3;
+#endif
+    // Each pixel's bytes read as part of a 4-byte word, which byte-swapped and
+    // shifted is the colour; the last pixel's word would reach past the row.
+    for (; i + 1 < count; ++i, src += 3) out[i] = SwappedColour(src);
+    if (i < count) out[i] = MakeColour(src[2], src[1], src[0]);
+}
+
+}  // namespace
+
 void RowDecoder::Decode(const std::uint8_t* src, std::size_t count, Colour* out) const {
     switch (bitsPerPixel_) {
         case 1:
@@ -260,7 +311,7 @@ void RowDecoder::Decode(const std::uint8_t* src, std::size_t count, Colour* out)
             DecodeMasked16(src, count, out);
             break;
         case 24:
-            for (std::size_t i = 0; i < count; ++i, src += 3) out[i] = MakeColour(src[2], src[1], src[0]);
+            Decode24(src, count, out);
             break;
         default:
             DecodeMasked32(src, count, out);
@@ -291,7 +342,7 @@ void RowDecoder::DecodeMasked16(const std::uint8_t* src, std::size_t count, Colo
 
 void RowDecoder::DecodeMasked32(const std::uint8_t* src, std::size_t count, Colour* out) const {
     if (plain32_) {
-        for (std::size_t i = 0; i < count; ++i, src += 4) out[i] = MakeColour(src[2], src[1], src[0]);
+        for (std::size_t i = 0; i < count; ++i, src += 4) out[i] = SwappedColour(src);
         return;
     }
     for (std::size_t i = 0; i < count; ++i, src += 4)

@@ -104,8 +104,9 @@ TEST(BitmapReader, DecodesEveryIndexedDepthAtOddWidths) {
     }
 }
 
+// Rows are decoded several pixels at a time: widths on both sides of a block.
 TEST(BitmapReader, DecodesDirectColourAtOddWidths) {
-    for (const int width : {1, 3, 5, 7}) {
+    for (const int width : {1, 3, 5, 6, 7, 10, 13, 17}) {
         SCOPED_TRACE("width " + std::to_string(width));
         std::vector<Colour> pixels;
         for (int i = 0; i < width * 3; ++i) pixels.push_back(MakeColour(i * 11, 255 - i, i * 37));
