@@ -36,9 +36,10 @@ ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath,
                                 std::int32_t lastColumn, const ProgressReceiver& progress, const CancelCheck& cancel) {
     // Removed again on every way out but a completed run; an earlier .baf
     // stays as it was until the new one is complete.
-    PendingOutput output(BafPathFor(sourcePath));
+    const std::size_t width = lastColumn < 0 ? 0 : static_cast<std::size_t>(lastColumn) + 1;
+    const std::uint64_t height = lastRow < 0 ? 0 : static_cast<std::uint64_t>(lastRow) + 1;
+    PendingOutput output(BafPathFor(sourcePath), width * height);
     try {
-        const std::size_t width = lastColumn < 0 ? 0 : static_cast<std::size_t>(lastColumn) + 1;
         std::vector<Colour> colours(width);
         std::vector<std::uint8_t> slots(width);
         for (std::int32_t y = 0; y <= lastRow; ++y) {
@@ -46,28 +47,25 @@ ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath,
             if (progress) progress(ProgressAtRow(y, lastRow));
             if (width == 0) continue;
             picture.ReadRow(y, colours);
-            for (std::size_t x = 0; x < width; ++x) {
-                const std::int32_t slot = FindPaletteIndex(colours[x]);
-                if (slot < 0) {
-                    if (progress) progress(0);
-                    output.Discard();
-                    const int column = static_cast<int>(x);
-                    const Colour colour = picture.Pixel(column, y);
-                    // The earlier .baf no longer matches the picture; but it goes
-                    // only once the error is certain: the colour read again, and
-                    // all read from one picture. Any failure before keeps it.
-                    picture.ConfirmUnchanged();
-                    auto outcome = ConversionOutcome::InvalidColour(column, y, colour);
-                    // A failure to delete it is told after the colour, which is
-                    // still what the user must hear of first.
-                    try {
-                        output.DiscardWithEarlier();
-                    } catch (const OutputError& error) {
-                        outcome.earlierNotRemoved = error.what();
-                    }
-                    return outcome;
+            const std::size_t wrong = FindPaletteIndices(colours, slots);
+            if (wrong < width) {
+                if (progress) progress(0);
+                output.Discard();
+                const int column = static_cast<int>(wrong);
+                const Colour colour = picture.Pixel(column, y);
+                // The earlier .baf no longer matches the picture; but it goes
+                // only once the error is certain: the colour read again, and
+                // all read from one picture. Any failure before keeps it.
+                picture.ConfirmUnchanged();
+                auto outcome = ConversionOutcome::InvalidColour(column, y, colour);
+                // A failure to delete it is told after the colour, which is
+                // still what the user must hear of first.
+                try {
+                    output.DiscardWithEarlier();
+                } catch (const OutputError& error) {
+                    outcome.earlierNotRemoved = error.what();
                 }
-                slots[x] = static_cast<std::uint8_t>(slot);
+                return outcome;
             }
             output.Append(slots);
         }

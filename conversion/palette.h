@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "conversion/colour.h"
 
@@ -111,6 +112,11 @@ inline std::int32_t FindPaletteIndex(Colour colour) {
     const std::uint32_t entry = detail::kLookupTable[detail::BucketOf(colour)];
     return (entry & 0xFFFFFF) == colour.RedLowWord() ? static_cast<std::int32_t>(entry >> 24) : -1;
 }
+
+// The slot of each colour into slots (as large as colours), stopping at the
+// first colour not in the palette: its index, or colours.size() when every
+// one is there. Slots from the first wrong colour on are left unspecified.
+std::size_t FindPaletteIndices(std::span<const Colour> colours, std::span<std::uint8_t> slots);
 
 // The same answer by walking the table from slot 0; the yardstick for the
 // lookup above.

@@ -62,6 +62,28 @@ TEST(FindPaletteIndex, FindsEverySlotThatIsNotARepeat) {
     EXPECT_EQ(reachable, 233);
 }
 
+// A row is looked up in blocks; the first wrong colour must be found wherever
+// it falls in a block or the tail after the last whole one.
+TEST(FindPaletteIndices, GivesEverySlotOrTheFirstWrongColour) {
+    const Colour wrong = MakeColour(0xF0, 0xF0, 0xF0);
+    for (std::size_t length = 0; length <= 40; ++length) {
+        std::vector<Colour> row(length);
+        for (std::size_t x = 0; x < length; ++x) row[x] = PaletteColour((x * 37 + length) % 256);
+        std::vector<std::uint8_t> slots(length);
+        ASSERT_EQ(FindPaletteIndices(row, slots), length) << "length " << length;
+        for (std::size_t x = 0; x < length; ++x)
+            ASSERT_EQ(slots[x], FindPaletteIndex(row[x])) << "length " << length << ", x " << x;
+        for (std::size_t bad = 0; bad < length; ++bad) {
+            auto spoilt = row;
+            spoilt[bad] = wrong;
+            if (bad + 3 < length) spoilt[bad + 3] = wrong;  // a later one does not win
+            std::vector<std::uint8_t> some(length);
+            ASSERT_EQ(FindPaletteIndices(spoilt, some), bad) << "length " << length;
+            for (std::size_t x = 0; x < bad; ++x) ASSERT_EQ(some[x], slots[x]) << "length " << length << ", x " << x;
+        }
+    }
+}
+
 // What the game's palette is known to be, stated apart from the table in the
 // code, so that a mistyped entry shows. Returns each fact the table breaks.
 std::vector<std::string> PaletteFaults(const std::array<PaletteKey, 256>& table) {
