@@ -245,8 +245,24 @@ PixelBuffer DecodeBitmap(std::span<const std::uint8_t> fileBytes) {
 
 StreamedBitmap::StreamedBitmap(const std::string& path) {
     file_ = std::make_unique<BitmapFile>(path);
-    layout_ = std::make_unique<BitmapLayout>(ReadLayout(*file_));
+    const std::uint64_t size = file_->Size();
+    if (size <= kBandBytes) {
+        // Small enough to be one band: headers and rows in one read, which
+        // for a folder of small pictures is a read less per picture.
+        band_.resize(static_cast<std::size_t>(size));
+        file_->ReadExactly(0, band_);
+        const std::span<const std::uint8_t> bytes = band_;
+        layout_ = std::make_unique<BitmapLayout>(
+            ParseHeaders(bytes.first(std::min(bytes.size(), kMaxHeaderBytes)), size));
+        if (!layout_->IsRle()) {
+            bandSkip_ = layout_->dataOffset;
+            bandRows_ = layout_->height;
+        }
+    } else {
+        layout_ = std::make_unique<BitmapLayout>(ReadLayout(*file_));
+    }
     if (layout_->IsRle()) {
+        band_ = {};
         rle_ = std::make_unique<RleRows>(*file_, *layout_);
         return;
     }
@@ -283,6 +299,7 @@ void StreamedBitmap::LoadBand(int y) {
     const std::uint64_t storedFirst = std::min(layout.StoredRow(first), layout.StoredRow(first + rows - 1));
     const std::uint64_t bytes = static_cast<std::uint64_t>(rows - 1) * layout.stride + layout.rowBytes;
     bandRows_ = 0;
+    bandSkip_ = 0;
     if (band_.size() < bytes) band_.resize(bytes);
     file_->ReadExactly(layout.dataOffset + storedFirst * layout.stride, {band_.data(), bytes});
     bandFirst_ = first;
@@ -294,7 +311,7 @@ const std::uint8_t* StreamedBitmap::StoredRow(int y) {
     const BitmapLayout& layout = *layout_;
     const int last = bandFirst_ + bandRows_ - 1;
     const std::uint64_t storedFirst = std::min(layout.StoredRow(bandFirst_), layout.StoredRow(last));
-    return band_.data() + (layout.StoredRow(y) - storedFirst) * layout.stride;
+    return band_.data() + bandSkip_ + (layout.StoredRow(y) - storedFirst) * layout.stride;
 }
 
 void StreamedBitmap::ReadRow(int y, std::span<Colour> row) {
