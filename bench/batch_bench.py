@@ -56,21 +56,26 @@ def median_wall(command, **kwargs):
     return statistics.median(times)
 
 
-def median_cpu(command, before=None):
-    """Median of the user + system seconds of a command and its children."""
+def median_cpu(commands, before=None, runs=RUNS):
+    """Median of the user + system seconds of commands run side by side."""
     times = []
-    for _ in range(RUNS):
+    for _ in range(runs):
         if before:
             before()
         start = resource.getrusage(resource.RUSAGE_CHILDREN)
-        subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+        running = [subprocess.Popen(command, stdout=subprocess.DEVNULL) for command in commands]
+        if any(process.wait() != 0 for process in running):
+            raise SystemExit(f"failed: {commands}")
         end = resource.getrusage(resource.RUSAGE_CHILDREN)
         times.append(end.ru_utime - start.ru_utime + end.ru_stime - start.ru_stime)
     return statistics.median(times)
 
 
-def line(what, figure, floor, target):
+def line(what, figure, floor, target=None):
     ratio = figure / floor
+    if target is None:
+        print(f"  {what:<58} {figure:7.3f} s vs {floor:7.3f} s = {ratio:5.2f} x")
+        return
     verdict = "ok" if ratio <= target else "OVER"
     print(f"  {what:<58} {figure:7.3f} s vs {floor:7.3f} s = {ratio:5.2f} x  (target: at most {target} x, {verdict})")
 
@@ -119,10 +124,19 @@ def main():
             if os.path.exists(name + ".baf"):
                 os.remove(name + ".baf")
 
-    cli_cpu = median_cpu([cli, "convert", "--jobs", "2", "--quiet"] + names, no_outputs)
-    reference_cpu = median_cpu([reference] + names, no_outputs)
+    # Short runs on a shared machine: more of them.
+    runs = 3 * RUNS
+    reference_cpu = median_cpu([[reference] + names], no_outputs, runs)
     line(f"convert --jobs 2, {SPRITES} bitmaps of {SPRITE_SIDE} x {SPRITE_SIDE}, CPU, vs the C reference",
-         cli_cpu, reference_cpu, 1.5)
+         median_cpu([[cli, "convert", "--jobs", "2", "--quiet"] + names], no_outputs, runs), reference_cpu, 1.5)
+    # What the two figures above leave out: one worker, so no two of them
+    # contend for the folder, and the reference itself in two processes,
+    # whose difference from one is the system's cost of two writers in one folder.
+    line("  the same, --jobs 1", median_cpu([[cli, "convert", "--jobs", "1", "--quiet"] + names], no_outputs, runs),
+         reference_cpu)
+    half = len(names) // 2
+    line("  the C reference in two processes, vs in one",
+         median_cpu([[reference] + names[:half], [reference] + names[half:]], no_outputs, runs), reference_cpu)
     shutil.rmtree(folder)
 
 
