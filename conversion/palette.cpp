@@ -2,6 +2,13 @@
 
 #include <limits>
 
+#if defined(__x86_64__) || defined(__i386__)
+#define TINTWELL_X86 1
+#include <immintrin.h>
+#else
+#define TINTWELL_X86 0
+#endif
+
 namespace tintwell {
 
 namespace {
@@ -24,17 +31,61 @@ std::size_t FindInBlocks(const Colour* colours, std::uint8_t* slots, std::size_t
 }
 
 
+#if TINTWELL_X86
+// The same with the multiplying, comparing and packing done eight colours at
+// once; only the table's loads stay one by one (a gather instruction is no
+// faster on many machines).
+__attribute__((target("avx2"))) std::size_t FindInBlocksAvx2(const Colour* colours, std::uint8_t* slots,
+                                                              std::size_t count) {
+    static_assert(sizeof(Colour) == 4);
+    const __m256i multiplier = _mm256_set1_epi32(static_cast<int>(detail::kLookupMultiplier));
+    const __m256i colourBits = _mm256_set1_epi32(0xFFFFFF);
+    alignas(32) std::uint32_t buckets[8];
+    alignas(32) std::uint32_t entries[8];
+    std::size_t x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + x));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(buckets),
+                           _mm256_srli_epi32(_mm256_mullo_epi32(words, multiplier), 32 - detail::kLookupBits));
+        for (int k = 0; k < 8; ++k) entries[k] = detail::kLookupTable[buckets[k]];
+        const __m256i found = _mm256_load_si256(reinterpret_cast<const __m256i*>(entries));
+        const __m256i misses = _mm256_and_si256(_mm256_xor_si256(found, words), colourBits);
+        if (!_mm256_testz_si256(misses, misses)) break;
+        const __m256i foundSlots = _mm256_srli_epi32(found, 24);
+        const __m128i shorts =
+            _mm_packus_epi32(_mm256_castsi256_si128(foundSlots), _mm256_extracti128_si256(foundSlots, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(slots + x), _mm_packus_epi16(shorts, shorts));
+    }
+    return x;
+}
+#endif
+
 }  // namespace
 
-std::size_t FindPaletteIndices(std::span<const Colour> colours, std::span<std::uint8_t> slots) {
-    std::size_t x = FindInBlocks(colours.data(), slots.data(), colours.size());
-    // The rest, and the block with the first wrong colour, one by one.
+namespace {
+
+// The rest of a row, from the block with the first wrong colour, one by one.
+std::size_t FinishRow(std::span<const Colour> colours, std::span<std::uint8_t> slots, std::size_t x) {
     for (; x < colours.size(); ++x) {
         const std::int32_t slot = FindPaletteIndex(colours[x]);
         if (slot < 0) return x;
         slots[x] = static_cast<std::uint8_t>(slot);
     }
     return colours.size();
+}
+
+}  // namespace
+
+std::size_t FindPaletteIndices(std::span<const Colour> colours, std::span<std::uint8_t> slots) {
+#if TINTWELL_X86
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return FinishRow(colours, slots, FindInBlocksAvx2(colours.data(), slots.data(), colours.size()));
+#endif
+    return detail::FindPaletteIndicesPortably(colours, slots);
+}
+
+std::size_t detail::FindPaletteIndicesPortably(std::span<const Colour> colours, std::span<std::uint8_t> slots) {
+    return FinishRow(colours, slots, FindInBlocks(colours.data(), slots.data(), colours.size()));
 }
 
 std::int32_t FindPaletteIndexByScan(Colour colour) {

@@ -118,6 +118,12 @@ inline std::int32_t FindPaletteIndex(Colour colour) {
 // one is there. Slots from the first wrong colour on are left unspecified.
 std::size_t FindPaletteIndices(std::span<const Colour> colours, std::span<std::uint8_t> slots);
 
+namespace detail {
+// The same without the instructions only some processors have, which
+// FindPaletteIndices uses where it finds them.
+std::size_t FindPaletteIndicesPortably(std::span<const Colour> colours, std::span<std::uint8_t> slots);
+}  // namespace detail
+
 // The same answer by walking the table from slot 0; the yardstick for the
 // lookup above.
 std::int32_t FindPaletteIndexByScan(Colour colour);

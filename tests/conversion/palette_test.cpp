@@ -63,23 +63,29 @@ TEST(FindPaletteIndex, FindsEverySlotThatIsNotARepeat) {
 }
 
 // A row is looked up in blocks; the first wrong colour must be found wherever
-// it falls in a block or the tail after the last whole one.
+// it falls in a block or the tail after the last whole one, by either way.
 TEST(FindPaletteIndices, GivesEverySlotOrTheFirstWrongColour) {
+    const struct {
+        const char* way;
+        std::size_t (*find)(std::span<const Colour>, std::span<std::uint8_t>);
+    } ways[] = {{"the fastest way here", &FindPaletteIndices}, {"portably", &detail::FindPaletteIndicesPortably}};
     const Colour wrong = MakeColour(0xF0, 0xF0, 0xF0);
-    for (std::size_t length = 0; length <= 40; ++length) {
-        std::vector<Colour> row(length);
-        for (std::size_t x = 0; x < length; ++x) row[x] = PaletteColour((x * 37 + length) % 256);
-        std::vector<std::uint8_t> slots(length);
-        ASSERT_EQ(FindPaletteIndices(row, slots), length) << "length " << length;
-        for (std::size_t x = 0; x < length; ++x)
-            ASSERT_EQ(slots[x], FindPaletteIndex(row[x])) << "length " << length << ", x " << x;
-        for (std::size_t bad = 0; bad < length; ++bad) {
-            auto spoilt = row;
-            spoilt[bad] = wrong;
-            if (bad + 3 < length) spoilt[bad + 3] = wrong;  // a later one does not win
-            std::vector<std::uint8_t> some(length);
-            ASSERT_EQ(FindPaletteIndices(spoilt, some), bad) << "length " << length;
-            for (std::size_t x = 0; x < bad; ++x) ASSERT_EQ(some[x], slots[x]) << "length " << length << ", x " << x;
+    for (const auto& [way, find] : ways) {
+        for (std::size_t length = 0; length <= 40; ++length) {
+            SCOPED_TRACE(std::string(way) + ", length " + std::to_string(length));
+            std::vector<Colour> row(length);
+            for (std::size_t x = 0; x < length; ++x) row[x] = PaletteColour((x * 37 + length) % 256);
+            std::vector<std::uint8_t> slots(length);
+            ASSERT_EQ(find(row, slots), length);
+            for (std::size_t x = 0; x < length; ++x) ASSERT_EQ(slots[x], FindPaletteIndex(row[x])) << "x " << x;
+            for (std::size_t bad = 0; bad < length; ++bad) {
+                auto spoilt = row;
+                spoilt[bad] = wrong;
+                if (bad + 3 < length) spoilt[bad + 3] = wrong;  // a later one does not win
+                std::vector<std::uint8_t> some(length);
+                ASSERT_EQ(find(spoilt, some), bad);
+                for (std::size_t x = 0; x < bad; ++x) ASSERT_EQ(some[x], slots[x]) << "x " << x;
+            }
         }
     }
 }
