@@ -49,7 +49,8 @@ public:
     // Fastest from the top down. A row above those decoded last starts the
     // decoder again from the file's start, keeping a band of rows ending at
     // that row, so that reading upwards costs a few passes, not one per row.
-    void ReadRow(int y, std::span<Colour> row) override;
+    using Picture::ReadRow;
+    void ReadRow(int y, int firstColumn, std::span<Colour> piece) override;
     Colour Pixel(int x, int y) override;
     // Raises FileChangedError if the file's size or time differ from when it
     // was opened.
