@@ -27,17 +27,6 @@ inline constexpr std::uint64_t kMaxBitmapPixels = TINTWELL_MAX_BITMAP_PIXELS;
 inline constexpr std::uint64_t kMaxBitmapPixels = std::uint64_t{1} << 28;
 #endif
 
-// The widest picture the command line reads: a row is held whole while it is
-// converted, so this bounds the memory a picture of any shape costs. The
-// streamed readers themselves take any width (a bitmap's row in pieces).
-inline constexpr int kMaxStreamedWidth = 1 << 18;
-
-// What the command line says of a picture wider than kMaxStreamedWidth.
-inline std::string TooWideText(std::int64_t width) {
-    return "picture of " + std::to_string(width) + " pixels wide is wider than the " +
-           std::to_string(kMaxStreamedWidth) + " pixels this program reads";
-}
-
 // The whole picture, decoded from the file in one pass straight into the
 // buffer. A file that cannot be opened or read raises IoError; anything wrong
 // with its content raises BitmapError.

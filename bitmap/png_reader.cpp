@@ -51,8 +51,10 @@ public:
         if (std::uint64_t{ihdr_.width} * ihdr_.height > kMaxBitmapPixels)
             throw PngError("picture of " + std::to_string(ihdr_.width) + " by " + std::to_string(ihdr_.height) +
                            " pixels is too large");
-        if (ihdr_.width > kMaxStreamedWidth)
-            throw PngError(TooWideText(ihdr_.width));  // refused before its scanline is allocated
+        if (ihdr_.width > kMaxPngWidth)  // refused before its scanline is allocated
+            throw PngError("picture of " + std::to_string(ihdr_.width) + " pixels wide is wider than the " +
+                           std::to_string(kMaxPngWidth) +
+                           " pixels this program reads of a PNG, whose rows it decodes whole: save it as a bitmap");
         if (Interlaced() && std::uint64_t{ihdr_.width} * ihdr_.height * sizeof(Colour) > kInterlacedBytesLimit)
             throw PngError("interlaced picture of " + std::to_string(ihdr_.width) + " by " +
                            std::to_string(ihdr_.height) +

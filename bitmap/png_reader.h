@@ -24,11 +24,16 @@ namespace png_detail {
 class Decoder;
 }
 
+// The widest PNG read. libspng decodes a row only whole, into buffers of its
+// own as long as the row's stored samples (up to 8 bytes a pixel), so rows are
+// not read in pieces as a bitmap's are; this bounds what a row costs.
+inline constexpr int kMaxPngWidth = 1 << 18;
+
 // A PNG file read row by row from the top, so that memory stays small
 // whatever the picture's size; interlaced files, whose rows only come together
 // at the last pass, are decoded whole when opened, and refused beyond 16 MiB of
 // colours. Ancillary chunks never reach the decoder. Rows wider than
-// kMaxStreamedWidth are refused when opened. Colours are the samples as
+// kMaxPngWidth are refused when opened. Colours are the samples as
 // stored: 16-bit channels rounded to 8 bits, grey of 1, 2 and 4 bits widened
 // by repeating its bits, palette pictures through their palette. Alpha,
 // transparency, gamma, significant bits and colour profiles are ignored: the
