@@ -251,9 +251,12 @@ bool CauseFinder::Between(Colour colour) const {
     return false;
 }
 
-std::vector<LikelyCause> LikelyCauses(Picture& picture, const CancelCheck& cancel) {
+std::vector<LikelyCause> LikelyCauses(Picture& picture, const CancelCheck& cancel, int pieceWidth) {
     CauseFinder finder(picture.Width());
-    SurveyOffPalette(picture, SurveyOptions{0}, cancel, &finder);
+    SurveyOptions options;
+    options.limit = 0;
+    options.pieceWidth = pieceWidth;
+    SurveyOffPalette(picture, options, cancel, &finder);
     return finder.Finish();
 }
 

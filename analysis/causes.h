@@ -57,6 +57,8 @@ inline constexpr int kSmoothingLooks = 64;
 // Finds the likely causes from the rows of a survey (see off_palette.h),
 // holding five rows, three bits and a count of looks (a byte, memory taken
 // only once some pixel has Babyz colours around it) for every possible colour.
+// Rows wider than a piece are not handed over, so smoothing, which needs the
+// rows around a pixel, is not looked for in them; the other faults are.
 class CauseFinder final : public SurveyWatcher {
 public:
     // `smoothingLooks` is kSmoothingLooks but for a test that compares with
@@ -112,6 +114,6 @@ private:
 };
 
 // The likely causes of a picture's wrong colours, read once from the top.
-std::vector<LikelyCause> LikelyCauses(Picture& picture, const CancelCheck& cancel);
+std::vector<LikelyCause> LikelyCauses(Picture& picture, const CancelCheck& cancel, int pieceWidth = kRowPiecePixels);
 
 }  // namespace tintwell

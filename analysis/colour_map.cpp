@@ -17,15 +17,15 @@ Colour FadedGrey(Colour colour) {
 
 }  // namespace
 
-void WriteColourMap(Picture& picture, const std::string& mapPath, const CancelCheck& cancel) {
+void WriteColourMap(Picture& picture, const std::string& mapPath, const CancelCheck& cancel, int pieceWidth) {
     WriteColourBitmap(
         mapPath, picture.Width(), picture.Height(),
-        [&](int y, std::span<Colour> row) {
+        [&](int y, int firstColumn, std::span<Colour> piece) {
             if (cancel) cancel();
-            picture.ReadRow(y, row);
-            for (Colour& colour : row) colour = FindPaletteIndex(colour) >= 0 ? FadedGrey(colour) : kMapWrong;
+            picture.ReadRow(y, firstColumn, piece);
+            for (Colour& colour : piece) colour = FindPaletteIndex(colour) >= 0 ? FadedGrey(colour) : kMapWrong;
         },
-        [&picture] { picture.ConfirmUnchanged(); });
+        [&picture] { picture.ConfirmUnchanged(); }, pieceWidth);
 }
 
 }  // namespace tintwell

@@ -1,5 +1,6 @@
 #include "analysis/fix_plan.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/off_palette.h"
@@ -15,8 +16,9 @@ int FixPlan::SlotOf(Colour colour) const {
     return found == slotOfWrong.end() ? -1 : found->second;
 }
 
-FixPlan PlanFix(Picture& picture, double maxDistance, const CancelCheck& cancel) {
+FixPlan PlanFix(Picture& picture, double maxDistance, const CancelCheck& cancel, int pieceWidth) {
     SurveyOptions options;
+    options.pieceWidth = pieceWidth;
     options.limit = kMaxFixColours;
     options.stopBeyondLimit = true;
     const OffPaletteSurvey survey = SurveyOffPalette(picture, options, cancel);
@@ -39,20 +41,21 @@ FixPlan PlanFix(Picture& picture, double maxDistance, const CancelCheck& cancel)
     return plan;
 }
 
-void WriteFixed(Picture& picture, const FixPlan& plan, const std::string& outPath, const CancelCheck& cancel) {
-    std::vector<Colour> row(static_cast<std::size_t>(picture.Width()));
+void WriteFixed(Picture& picture, const FixPlan& plan, const std::string& outPath, const CancelCheck& cancel,
+                int pieceWidth) {
+    std::vector<Colour> row(static_cast<std::size_t>(std::clamp(pieceWidth, 1, std::max(picture.Width(), 1))));
     WriteIndexedBitmap(
         outPath, picture.Width(), picture.Height(), BabyzColours,
-        [&](int y, std::span<std::uint8_t> slots) {
+        [&](int y, int firstColumn, std::span<std::uint8_t> slots) {
             if (cancel) cancel();
-            picture.ReadRow(y, row);
+            picture.ReadRow(y, firstColumn, {row.data(), slots.size()});
             for (std::size_t x = 0; x < slots.size(); ++x) {
                 const int slot = plan.SlotOf(row[x]);
                 if (slot < 0) throw PictureError("The picture changed while it was being read");
                 slots[x] = static_cast<std::uint8_t>(slot);
             }
         },
-        [&picture] { picture.ConfirmUnchanged(); });
+        [&picture] { picture.ConfirmUnchanged(); }, pieceWidth);
 }
 
 }  // namespace tintwell

@@ -51,12 +51,15 @@ struct FixPlan {
     std::unordered_map<Colour, int> slotOfWrong;
 };
 
-// Reads the picture once from the top, calling cancel before each row.
-FixPlan PlanFix(Picture& picture, double maxDistance, const CancelCheck& cancel);
+// Reads the picture once from the top, calling cancel before each row; rows
+// wider than pieceWidth in pieces.
+FixPlan PlanFix(Picture& picture, double maxDistance, const CancelCheck& cancel, int pieceWidth = kRowPiecePixels);
 
 // Writes outPath, an 8-bit bitmap of the Babyz colours, each pixel the slot
 // the plan gives its colour; raises PictureError if the picture now holds a
-// colour the plan does not know, and writes nothing then.
-void WriteFixed(Picture& picture, const FixPlan& plan, const std::string& outPath, const CancelCheck& cancel);
+// colour the plan does not know, and writes nothing then. Rows wider than
+// pieceWidth are read and written in pieces.
+void WriteFixed(Picture& picture, const FixPlan& plan, const std::string& outPath, const CancelCheck& cancel,
+                int pieceWidth = kRowPiecePixels);
 
 }  // namespace tintwell

@@ -33,6 +33,8 @@ struct SurveyOptions {
     // Stop reading at the first colour beyond the limit, which then counts as
     // the one more colour: for work that has no use for a picture with more.
     bool stopBeyondLimit = false;
+    // Rows wider than this are read in pieces of this many pixels.
+    int pieceWidth = kRowPiecePixels;
 };
 
 // What else wants to see a picture's rows while the survey reads them, so
@@ -43,7 +45,8 @@ public:
     // Each colour not in the palette, once, when its first pixel is read.
     virtual void FirstSight(Colour colour) = 0;
     // Each row, from the top, after its first sights: its colours and the
-    // palette slot of each (-1 for a colour not in the palette).
+    // palette slot of each (-1 for a colour not in the palette). Only rows
+    // read whole are handed over: rows wider than a piece are not.
     virtual void Row(std::vector<Colour> colours, std::vector<std::int16_t> slots) = 0;
 };
 

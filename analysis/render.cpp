@@ -9,7 +9,8 @@ void CheckRenderWidth(int width) {
     if (width < 1) throw RenderError("The width must be at least 1, not " + std::to_string(width));
 }
 
-void WriteRenderedBaf(BafReader& baf, int width, const std::string& outPath, const CancelCheck& cancel) {
+void WriteRenderedBaf(BafReader& baf, int width, const std::string& outPath, const CancelCheck& cancel,
+                      int pieceWidth) {
     CheckRenderWidth(width);
     if (baf.Size() == 0) throw RenderError("The file is empty");
     if (baf.Size() % static_cast<std::uint64_t>(width) != 0)
@@ -22,11 +23,11 @@ void WriteRenderedBaf(BafReader& baf, int width, const std::string& outPath, con
     baf.SetWidth(width);
     WriteIndexedBitmap(
         outPath, width, static_cast<int>(height), BabyzColours,
-        [&](int y, std::span<std::uint8_t> row) {
+        [&](int y, int firstColumn, std::span<std::uint8_t> piece) {
             if (cancel) cancel();
-            baf.Row(y, row);
+            baf.Row(y, firstColumn, piece);
         },
-        [&baf] { baf.ConfirmUnchanged(); });
+        [&baf] { baf.ConfirmUnchanged(); }, pieceWidth);
 }
 
 }  // namespace tintwell

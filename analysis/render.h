@@ -20,7 +20,8 @@ void CheckRenderWidth(int width);
 // Writes outPath, an 8-bit bitmap of the Babyz colours `width` pixels wide
 // whose pixels are the .baf's slots. Raises RenderError for a .baf that is not
 // whole rows of that width, or too large for a bitmap file, and writes nothing
-// unless it succeeds.
-void WriteRenderedBaf(BafReader& baf, int width, const std::string& outPath, const CancelCheck& cancel);
+// unless it succeeds. Rows wider than pieceWidth are read and written in pieces.
+void WriteRenderedBaf(BafReader& baf, int width, const std::string& outPath, const CancelCheck& cancel,
+                      int pieceWidth = kRowPiecePixels);
 
 }  // namespace tintwell

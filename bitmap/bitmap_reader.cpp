@@ -82,17 +82,18 @@ BitmapLayout ReadLayout(const BitmapFile& file) {
     return ParseHeaders(head, file.Size());
 }
 
-// Decodes the first count pixels of a stored row too long for one band, a
-// chunk at a time; chunks start on whole bytes because they hold a multiple of 8 pixels.
+// Reads the pixels [first, end) of a stored row too long for one band, a
+// chunk at a time: visit(bytes, x, n) sees n pixels from x, and x is a
+// multiple of 8, so that the chunk starts on a whole byte.
 template <typename Visit>
-void ReadLongRow(const BitmapFile& file, const BitmapLayout& layout, std::uint64_t storedRow, std::uint64_t count,
-                 std::vector<std::uint8_t>& buffer, Visit&& visit) {
+void ReadLongRow(const BitmapFile& file, const BitmapLayout& layout, std::uint64_t storedRow, std::uint64_t first,
+                 std::uint64_t end, std::vector<std::uint8_t>& buffer, Visit&& visit) {
     const std::uint64_t bits = layout.bitsPerPixel;
     const std::uint64_t chunkPixels = kBandBytes * 8 / bits / 8 * 8;
     buffer.resize(kBandBytes);
     const std::uint64_t rowStart = layout.dataOffset + storedRow * layout.stride;
-    for (std::uint64_t x = 0; x < count; x += chunkPixels) {
-        const std::uint64_t n = std::min(chunkPixels, count - x);
+    for (std::uint64_t x = first / 8 * 8; x < end; x += chunkPixels) {
+        const std::uint64_t n = std::min(chunkPixels, end - x);
         file.ReadExactly(rowStart + x * bits / 8, {buffer.data(), (n * bits + 7) / 8});
         visit(buffer.data(), x, n);
     }
@@ -108,7 +109,7 @@ void ForEachStoredRow(const BitmapFile& file, const BitmapLayout& layout, Visit&
     const std::uint64_t height = layout.height;
     if (layout.stride > kBandBytes) {
         for (std::uint64_t row = 0; row < height; ++row)
-            ReadLongRow(file, layout, row, layout.width, buffer,
+            ReadLongRow(file, layout, row, 0, layout.width, buffer,
                         [&](const std::uint8_t* bytes, std::uint64_t x, std::uint64_t n) { visit(bytes, row, x, n); });
         return;
     }
@@ -143,6 +144,14 @@ PixelBuffer DecodeRleWhole(const BitmapLayout& layout, ByteSource& source) {
     return pixels;
 }
 
+// Decodes count pixels of a stored row from pixel x: those before the first
+// whole byte one by one.
+void DecodeFrom(const RowDecoder& decoder, const BitmapLayout& layout, const std::uint8_t* row, std::uint64_t x,
+                std::uint64_t count, Colour* out) {
+    for (; count > 0 && x * layout.bitsPerPixel % 8 != 0; --count) *out++ = decoder.DecodePixel(row, x++);
+    decoder.Decode(row + x * layout.bitsPerPixel / 8, count, out);
+}
+
 int DisplayRow(const BitmapLayout& layout, std::uint64_t storedRow) {
     return static_cast<int>(layout.topDown ? storedRow : layout.height - 1 - storedRow);
 }
@@ -151,7 +160,9 @@ int DisplayRow(const BitmapLayout& layout, std::uint64_t storedRow) {
 
 // The rows of an RLE file, decoded a band at a time from the index of band
 // starts made when the file was opened. A band holds about kBandBytes of
-// pixels, or one row when rows are longer.
+// pixels; rows too long for two in a band are decoded a piece at a time
+// instead, straight into what is asked for, each piece going on from where
+// the piece to its left stopped.
 class RleRows {
 public:
     RleRows(const BitmapFile& file, const BitmapLayout& layout)
@@ -159,7 +170,27 @@ public:
           source_(file, layout.dataOffset),
           index_(IndexRle(layout, source_, RowsPerBand(layout.width))) {}
 
-    std::uint32_t RowsPerBand() const { return index_.rowsPerBand; }
+    bool InPieces() const { return index_.rowsPerBand == 1; }
+
+    // Pixels [firstColumn, firstColumn + piece.size()) of display row y.
+    void Read(int y, int firstColumn, std::span<Colour> piece) {
+        if (!InPieces()) {
+            std::copy_n(Row(y) + firstColumn, piece.size(), piece.data());
+            return;
+        }
+        const std::uint32_t stored = StoredRow(y);
+        if (pieceRow_ != stored || static_cast<std::uint64_t>(firstColumn) < pieceEnd_) {
+            pieceRow_ = stored;
+            pieceCursor_ = index_.bandStarts[stored];
+        }
+        pieceEnd_ = static_cast<std::uint64_t>(firstColumn) + piece.size();
+        try {
+            DecodeRlePiece(layout_, source_, pieceCursor_, stored, static_cast<std::uint64_t>(firstColumn), piece);
+        } catch (const BitmapError&) {
+            pieceRow_.reset();
+            throw FileChangedError();  // checked whole when opened: it changed since
+        }
+    }
 
     // Display row y's pixels, decoding its band unless it is held.
     const Colour* Row(int y) {
@@ -174,9 +205,6 @@ public:
         }
         return band_.data() + static_cast<std::size_t>(stored - first) * layout_.width;
     }
-
-    // Decodes a whole row straight into out, for bands of one row.
-    void DecodeRow(int y, Colour* out) { DecodeBand(StoredRow(y), 1, out); }
 
     std::size_t BytesHeld() const {
         return band_.capacity() * sizeof(Colour) + index_.bandStarts.capacity() * sizeof(RleCursor) +
@@ -204,6 +232,9 @@ private:
     RleIndex index_;
     std::vector<Colour> band_;
     std::optional<std::uint32_t> heldBand_;  // the first stored row of the band in band_
+    std::optional<std::uint32_t> pieceRow_;  // the stored row pieces were decoded from last
+    std::uint64_t pieceEnd_ = 0;             // where the last of them ended
+    RleCursor pieceCursor_;                  // where the walk for the next piece of pieceRow_ starts
 };
 }  // namespace bitmap_detail
 
@@ -285,11 +316,6 @@ std::size_t StreamedBitmap::BytesHeld() const {
     return band_.capacity() + (rle_ ? rle_->BytesHeld() : 0);
 }
 
-void StreamedBitmap::CheckRow(int y, std::size_t count) const {
-    if (y < 0 || y >= layout_->height || count > static_cast<std::size_t>(layout_->width))
-        throw std::out_of_range("row " + std::to_string(y) + " is outside the picture");
-}
-
 void StreamedBitmap::LoadBand(int y) {
     const BitmapLayout& layout = *layout_;
     const int rowsPerBand = static_cast<int>(kBandBytes / layout.stride);
@@ -314,24 +340,23 @@ const std::uint8_t* StreamedBitmap::StoredRow(int y) {
     return band_.data() + bandSkip_ + (layout.StoredRow(y) - storedFirst) * layout.stride;
 }
 
-void StreamedBitmap::ReadRow(int y, std::span<Colour> row) {
-    CheckRow(y, row.size());
+void StreamedBitmap::ReadRow(int y, int firstColumn, std::span<Colour> piece) {
+    CheckPiece(layout_->width, layout_->height, y, firstColumn, piece.size());
     if (rle_) {
-        if (rle_->RowsPerBand() == 1 && row.size() == static_cast<std::size_t>(layout_->width)) {
-            rle_->DecodeRow(y, row.data());
-        } else {
-            std::copy_n(rle_->Row(y), row.size(), row.data());
-        }
+        rle_->Read(y, firstColumn, piece);
         return;
     }
+    const auto first = static_cast<std::uint64_t>(firstColumn);
     if (layout_->stride > kBandBytes) {
-        ReadLongRow(*file_, *layout_, layout_->StoredRow(y), row.size(), band_,
+        ReadLongRow(*file_, *layout_, layout_->StoredRow(y), first, first + piece.size(), band_,
                     [&](const std::uint8_t* bytes, std::uint64_t x, std::uint64_t n) {
-                        decoder_->Decode(bytes, n, row.data() + x);
+                        // The chunk may start before the piece, at most 7 pixels.
+                        const std::uint64_t from = std::max(x, first);
+                        DecodeFrom(*decoder_, *layout_, bytes, from - x, x + n - from, piece.data() + (from - first));
                     });
         return;
     }
-    decoder_->Decode(StoredRow(y), row.size(), row.data());
+    DecodeFrom(*decoder_, *layout_, StoredRow(y), first, piece.size(), piece.data());
 }
 
 void StreamedBitmap::ConfirmUnchanged() {
@@ -341,7 +366,11 @@ void StreamedBitmap::ConfirmUnchanged() {
 Colour StreamedBitmap::Pixel(int x, int y) {
     if (x < 0 || x >= layout_->width || y < 0 || y >= layout_->height)
         throw std::out_of_range("pixel " + std::to_string(x) + ", " + std::to_string(y) + " is outside the picture");
-    if (rle_) return rle_->Row(y)[x];
+    if (rle_) {
+        Colour colour;
+        rle_->Read(y, x, {&colour, 1});
+        return colour;
+    }
     if (layout_->stride <= kBandBytes) return decoder_->DecodePixel(StoredRow(y), x);
     // Only the bytes of the 8 pixels around x, which start on a whole byte.
     const std::uint64_t bits = layout_->bitsPerPixel;

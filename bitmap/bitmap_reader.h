@@ -27,17 +27,6 @@ inline constexpr std::uint64_t kMaxBitmapPixels = TINTWELL_MAX_BITMAP_PIXELS;
 inline constexpr std::uint64_t kMaxBitmapPixels = std::uint64_t{1} << 28;
 #endif
 
-// The widest picture the command line reads: a row is held whole while it is
-// converted, so this bounds the memory a picture of any shape costs. The
-// streamed readers themselves take any width (a bitmap's row in pieces).
-inline constexpr int kMaxStreamedWidth = 1 << 18;
-
-// What the command line says of a picture wider than kMaxStreamedWidth.
-inline std::string TooWideText(std::int64_t width) {
-    return "picture of " + std::to_string(width) + " pixels wide is wider than the " +
-           std::to_string(kMaxStreamedWidth) + " pixels this program reads";
-}
-
 // The whole picture, decoded from the file in one pass straight into the
 // buffer. A file that cannot be opened or read raises IoError; anything wrong
 // with its content raises BitmapError.
@@ -55,9 +44,10 @@ class RleRows;
 
 // A bitmap read from its file on demand, so that memory stays small whatever
 // the picture's size: uncompressed rows are read a band at a time at their
-// offsets in the file. RLE files, which can only be read from the start, are
-// checked whole when opened, noting where each band of rows starts, and a band
-// is decoded when one of its rows is asked for.
+// offsets in the file, a row longer than a band a piece at a time. RLE files,
+// which can only be read from the start, are checked whole when opened, noting
+// where each band of rows starts, and a band is decoded when one of its rows
+// is asked for; rows too long for that, a piece at a time.
 class StreamedBitmap final : public Picture {
 public:
     // Opens the file and checks its headers, and every stored colour index
@@ -71,8 +61,10 @@ public:
 
     int Width() const override;
     int Height() const override;
-    // Fastest when rows are asked for in order from the top.
-    void ReadRow(int y, std::span<Colour> row) override;
+    // Fastest when rows are asked for in order from the top, and the pieces
+    // of a row from the left.
+    using Picture::ReadRow;
+    void ReadRow(int y, int firstColumn, std::span<Colour> piece) override;
     Colour Pixel(int x, int y) override;
     // Raises FileChangedError if the file's size or time differ from when it
     // was opened.
@@ -83,7 +75,6 @@ public:
     std::size_t BytesHeld() const;
 
 private:
-    void CheckRow(int y, std::size_t count) const;
     void LoadBand(int y);
     const std::uint8_t* StoredRow(int y);
 

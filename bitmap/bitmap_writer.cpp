@@ -71,16 +71,37 @@ std::vector<std::uint8_t> ColourHeaders(int width, int height) {
 }
 
 // Rows are made from the top, the order a picture streams in, and stored
-// bottom up: a block of them is gathered, then written where it belongs.
-template <typename FillRow>
-void WriteRowsFromTop(PendingOutput& output, std::uint64_t pixelOffset, std::uint64_t stride, int height,
-                      FillRow fill) {
+// bottom up: a block of them is gathered, then written where it belongs. A
+// row wider than a piece is made and written a piece at a time instead.
+// fill(y, firstColumn, count, bytes) makes count pixels of row y.
+template <typename FillPiece>
+void WriteRowsFromTop(PendingOutput& output, std::uint64_t pixelOffset, std::uint64_t stride,
+                      std::uint64_t bytesPerPixel, int width, int height, int pieceWidth, FillPiece fill) {
+    const int piece = std::clamp(pieceWidth, 1, width);
+    if (piece < width) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(piece * bytesPerPixel + 3));
+        for (int y = 0; y < height; ++y) {
+            const std::uint64_t rowStart = pixelOffset + static_cast<std::uint64_t>(height - 1 - y) * stride;
+            for (int first = 0; first < width; first += piece) {
+                const int count = std::min(piece, width - first);
+                fill(y, first, count, bytes.data());
+                const std::uint64_t made = count * bytesPerPixel;
+                // The last piece takes the row's padding with it.
+                const std::uint64_t size = first + count < width ? made : stride - first * bytesPerPixel;
+                std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(made),
+                          bytes.begin() + static_cast<std::ptrdiff_t>(size), std::uint8_t{0});
+                output.WriteAt(rowStart + first * bytesPerPixel, {bytes.data(), static_cast<std::size_t>(size)});
+            }
+        }
+        return;
+    }
     constexpr std::uint64_t kBlockBytes = std::uint64_t{1} << 20;
     const int blockRows = static_cast<int>(std::clamp<std::uint64_t>(kBlockBytes / stride, 1, height));
     std::vector<std::uint8_t> block(static_cast<std::size_t>(blockRows * stride), 0);  // the padding stays 0
     for (int top = 0; top < height; top += blockRows) {
         const int rows = std::min(blockRows, height - top);
-        for (int i = 0; i < rows; ++i) fill(top + i, block.data() + static_cast<std::size_t>((rows - 1 - i) * stride));
+        for (int i = 0; i < rows; ++i)
+            fill(top + i, 0, width, block.data() + static_cast<std::size_t>((rows - 1 - i) * stride));
         output.WriteAt(pixelOffset + static_cast<std::uint64_t>(height - top - rows) * stride,
                        {block.data(), static_cast<std::size_t>(rows * stride)});
     }
@@ -95,21 +116,22 @@ bool FitsColourBitmap(std::int64_t width, std::int64_t height) {
 }
 
 void WriteColourBitmap(const std::string& path, int width, int height, const ColourRowSource& rows,
-                       const RowsFinished& finished) {
+                       const RowsFinished& finished, int pieceWidth) {
     if (!FitsColourBitmap(width, height))
         throw std::invalid_argument("A bitmap cannot be " + std::to_string(width) + " by " + std::to_string(height) +
                                     " pixels");
     PendingOutput output(path);
     output.Append(ColourHeaders(width, height));
-    std::vector<Colour> colours(static_cast<std::size_t>(width));
-    WriteRowsFromTop(output, kColourPixelOffset, ColourRowStride(width), height, [&](int y, std::uint8_t* row) {
-        rows(y, colours);
-        for (std::size_t x = 0; x < colours.size(); ++x) {
-            row[3 * x] = colours[x].Blue();
-            row[3 * x + 1] = colours[x].Green();
-            row[3 * x + 2] = colours[x].Red();
-        }
-    });
+    std::vector<Colour> colours(static_cast<std::size_t>(std::clamp(pieceWidth, 1, width)));
+    WriteRowsFromTop(output, kColourPixelOffset, ColourRowStride(width), 3, width, height, pieceWidth,
+                     [&](int y, int first, int count, std::uint8_t* row) {
+                         rows(y, first, {colours.data(), static_cast<std::size_t>(count)});
+                         for (std::size_t x = 0; x < static_cast<std::size_t>(count); ++x) {
+                             row[3 * x] = colours[x].Blue();
+                             row[3 * x + 1] = colours[x].Green();
+                             row[3 * x + 2] = colours[x].Red();
+                         }
+                     });
     if (finished) finished();
     output.Commit();
 }
@@ -121,14 +143,16 @@ bool FitsIndexedBitmap(std::int64_t width, std::int64_t height) {
 }
 
 void WriteIndexedBitmap(const std::string& path, int width, int height, const ColourTable& colours,
-                        const IndexedRowSource& rows, const RowsFinished& finished) {
+                        const IndexedRowSource& rows, const RowsFinished& finished, int pieceWidth) {
     if (!FitsIndexedBitmap(width, height))
         throw std::invalid_argument("A bitmap cannot be " + std::to_string(width) + " by " + std::to_string(height) +
                                     " pixels");
     PendingOutput output(path);
     output.Append(Headers(width, height, colours));
-    WriteRowsFromTop(output, kPixelOffset, RowStride(width), height,
-                     [&](int y, std::uint8_t* row) { rows(y, {row, static_cast<std::size_t>(width)}); });
+    WriteRowsFromTop(output, kPixelOffset, RowStride(width), 1, width, height, pieceWidth,
+                     [&](int y, int first, int count, std::uint8_t* row) {
+                         rows(y, first, {row, static_cast<std::size_t>(count)});
+                     });
     if (finished) finished();
     output.Commit();
 }

@@ -7,11 +7,13 @@
 #include <string>
 
 #include "conversion/colour.h"
+#include "conversion/picture.h"
 
 namespace tintwell {
 
-// Fills row y (0 is the top row) of an 8-bit picture with its colour indices.
-using IndexedRowSource = std::function<void(int y, std::span<std::uint8_t> row)>;
+// Fills piece.size() pixels of row y (0 is the top row) of an 8-bit picture,
+// from column firstColumn, with their colour indices.
+using IndexedRowSource = std::function<void(int y, int firstColumn, std::span<std::uint8_t> piece)>;
 
 // Called once every row is written, before the file gets its name: where a
 // picture streamed from a file confirms that it did not change meanwhile.
@@ -27,21 +29,25 @@ bool FitsIndexedBitmap(std::int64_t width, std::int64_t height);
 // Writes an 8-bit bitmap: a 40-byte info header, the 256-entry colour table
 // in index order and the rows bottom-up, each padded to 4 bytes. Rows are asked
 // for once each from the top, so that a picture streamed from its file is read
-// in one pass, and each block of them is written where it is stored. The file is written
-// beside `path` under a temporary name and renamed to `path` only once
-// complete, so an error (an IoError from the file system, or whatever the row
-// source raises) leaves no half-written file and any old file as it was.
+// in one pass, and each block of them is written where it is stored; a row
+// wider than pieceWidth is asked for and written a piece at a time, from the
+// left. The file is written beside `path` under a temporary name and renamed
+// to `path` only once complete, so an error (an IoError from the file system,
+// or whatever the row source raises) leaves no half-written file and any old
+// file as it was.
 void WriteIndexedBitmap(const std::string& path, int width, int height, const ColourTable& colours,
-                        const IndexedRowSource& rows, const RowsFinished& finished = {});
+                        const IndexedRowSource& rows, const RowsFinished& finished = {},
+                        int pieceWidth = kRowPiecePixels);
 
-// Fills row y (0 is the top row) of a 24-bit picture with its colours.
-using ColourRowSource = std::function<void(int y, std::span<Colour> row)>;
+// Fills piece.size() pixels of row y (0 is the top row) of a 24-bit picture,
+// from column firstColumn, with their colours.
+using ColourRowSource = std::function<void(int y, int firstColumn, std::span<Colour> piece)>;
 
 bool FitsColourBitmap(std::int64_t width, std::int64_t height);
 
-// Writes a 24-bit bitmap the same way: rows asked for from the top, and
-// the file reaching `path` only once complete.
+// Writes a 24-bit bitmap the same way: rows asked for from the top, wide
+// ones in pieces, and the file reaching `path` only once complete.
 void WriteColourBitmap(const std::string& path, int width, int height, const ColourRowSource& rows,
-                       const RowsFinished& finished = {});
+                       const RowsFinished& finished = {}, int pieceWidth = kRowPiecePixels);
 
 }  // namespace tintwell

@@ -51,8 +51,10 @@ public:
         if (std::uint64_t{ihdr_.width} * ihdr_.height > kMaxBitmapPixels)
             throw PngError("picture of " + std::to_string(ihdr_.width) + " by " + std::to_string(ihdr_.height) +
                            " pixels is too large");
-        if (ihdr_.width > kMaxStreamedWidth)
-            throw PngError(TooWideText(ihdr_.width));  // refused before its scanline is allocated
+        if (ihdr_.width > kMaxPngWidth)  // refused before its scanline is allocated
+            throw PngError("picture of " + std::to_string(ihdr_.width) + " pixels wide is wider than the " +
+                           std::to_string(kMaxPngWidth) +
+                           " pixels this program reads of a PNG, whose rows it decodes whole: save it as a bitmap");
         if (Interlaced() && std::uint64_t{ihdr_.width} * ihdr_.height * sizeof(Colour) > kInterlacedBytesLimit)
             throw PngError("interlaced picture of " + std::to_string(ihdr_.width) + " by " +
                            std::to_string(ihdr_.height) +
@@ -274,20 +276,20 @@ void StreamedPng::LoadBand(int y) {
     bandRows_ = rows;
 }
 
-void StreamedPng::ReadRow(int y, std::span<Colour> row) {
-    if (y < 0 || y >= height_ || row.size() > static_cast<std::size_t>(width_))
-        throw std::out_of_range("row " + std::to_string(y) + " is outside the picture");
-    if (whole_) return whole_->ReadRow(y, row);
+void StreamedPng::ReadRow(int y, int firstColumn, std::span<Colour> piece) {
+    CheckPiece(width_, height_, y, firstColumn, piece.size());
+    if (whole_) return whole_->ReadRow(y, firstColumn, piece);
     if (y < bandFirst_ || y >= bandFirst_ + bandRows_) LoadBand(y);
-    std::copy_n(band_.begin() + static_cast<std::ptrdiff_t>(y - bandFirst_) * width_, row.size(), row.begin());
+    std::copy_n(band_.begin() + static_cast<std::ptrdiff_t>(y - bandFirst_) * width_ + firstColumn, piece.size(),
+                piece.begin());
 }
 
 Colour StreamedPng::Pixel(int x, int y) {
     if (x < 0 || x >= width_)
         throw std::out_of_range("pixel " + std::to_string(x) + ", " + std::to_string(y) + " is outside the picture");
-    std::vector<Colour> row(static_cast<std::size_t>(x) + 1);
-    ReadRow(y, row);
-    return row.back();
+    Colour colour;
+    ReadRow(y, x, {&colour, 1});
+    return colour;
 }
 
 }  // namespace tintwell

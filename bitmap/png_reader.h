@@ -24,11 +24,16 @@ namespace png_detail {
 class Decoder;
 }
 
+// The widest PNG read. libspng decodes a row only whole, into buffers of its
+// own as long as the row's stored samples (up to 8 bytes a pixel), so rows are
+// not read in pieces as a bitmap's are; this bounds what a row costs.
+inline constexpr int kMaxPngWidth = 1 << 18;
+
 // A PNG file read row by row from the top, so that memory stays small
 // whatever the picture's size; interlaced files, whose rows only come together
 // at the last pass, are decoded whole when opened, and refused beyond 16 MiB of
 // colours. Ancillary chunks never reach the decoder. Rows wider than
-// kMaxStreamedWidth are refused when opened. Colours are the samples as
+// kMaxPngWidth are refused when opened. Colours are the samples as
 // stored: 16-bit channels rounded to 8 bits, grey of 1, 2 and 4 bits widened
 // by repeating its bits, palette pictures through their palette. Alpha,
 // transparency, gamma, significant bits and colour profiles are ignored: the
@@ -49,7 +54,8 @@ public:
     // Fastest from the top down. A row above those decoded last starts the
     // decoder again from the file's start, keeping a band of rows ending at
     // that row, so that reading upwards costs a few passes, not one per row.
-    void ReadRow(int y, std::span<Colour> row) override;
+    using Picture::ReadRow;
+    void ReadRow(int y, int firstColumn, std::span<Colour> piece) override;
     Colour Pixel(int x, int y) override;
     // Raises FileChangedError if the file's size or time differ from when it
     // was opened.

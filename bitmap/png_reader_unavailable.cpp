@@ -14,7 +14,7 @@ StreamedPng::StreamedPng(const std::string&) { throw PngError("PNG pictures cann
 
 StreamedPng::~StreamedPng() = default;
 
-void StreamedPng::ReadRow(int, std::span<Colour>) {}
+void StreamedPng::ReadRow(int, int, std::span<Colour>) {}
 
 Colour StreamedPng::Pixel(int, int) { return {}; }
 

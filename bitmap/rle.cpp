@@ -12,8 +12,8 @@ namespace {
 [[noreturn]] void RefusePastPicture() { throw BitmapError("RLE data runs past the picture"); }
 [[noreturn]] void RefuseTruncated() { throw BitmapError("truncated pixel data"); }
 
-// Reads instructions and draws their pixels. Rows maps a stored row to where
-// its pixels go, or to nullptr when they are only checked. Every check is made
+// Reads instructions and draws their pixels. Rows maps a stored row to the
+// RowTarget its pixels go to (none when they are only checked). Every check is made
 // on every walk, so that a file changed since it was indexed is still refused
 // rather than trusted.
 template <typename Rows>
@@ -34,10 +34,36 @@ public:
         row_ = cursor.row;
         bool ended = cursor.ended;
         while (!ended && row_ < stopRow) ended = Step();
-        cursor = {source_.Offset(), static_cast<std::uint32_t>(x_), static_cast<std::uint32_t>(row_), ended};
+        cursor = Here(ended);
+    }
+
+    // Walks from cursor until the next instruction would start at or beyond
+    // pixel stopX of stored row stopRow, or the stream ends. Cursor becomes
+    // the start of the last instruction walked, which may have drawn beyond
+    // stopX: a walk for the pixels from stopX on starts there.
+    void WalkBefore(RleCursor& cursor, std::uint64_t stopRow, std::uint64_t stopX) {
+        x_ = cursor.x;
+        row_ = cursor.row;
+        bool ended = cursor.ended;
+        while (!ended && (row_ < stopRow || (row_ == stopRow && x_ < stopX))) {
+            cursor = Here(false);
+            ended = Step();
+        }
     }
 
 private:
+    RleCursor Here(bool ended) const {
+        return {source_.Offset(), static_cast<std::uint32_t>(x_), static_cast<std::uint32_t>(row_), ended};
+    }
+
+    // Where the pixels of a run land: pixel `skip` of the run at out, and n
+    // pixels from there; none when out is null.
+    struct Landing {
+        Colour* out = nullptr;
+        std::uint64_t skip = 0;
+        std::uint64_t n = 0;
+    };
+
     // One instruction; true when it ends the stream.
     bool Step() {
         std::uint8_t count;
@@ -76,46 +102,48 @@ private:
         return table_[index];
     }
 
-    // Claims the next count pixels of the current row: where they go, or nullptr.
-    Colour* Claim(std::uint64_t count) {
+    // Claims the next count pixels of the current row: where those the
+    // target wants go.
+    Landing Claim(std::uint64_t count) {
         if (row_ >= height_ || x_ + count > width_) RefusePastPicture();
-        Colour* row = rows_(row_);
-        Colour* out = row ? row + x_ : nullptr;
+        const RowTarget target = rows_(row_);
+        const std::uint64_t low = std::max(x_, target.begin);
+        const std::uint64_t high = std::min(x_ + count, target.end);
+        Landing landing;
+        if (target.out && low < high) landing = {target.out + (low - target.begin), low - x_, high - low};
         x_ += count;
-        return out;
+        return landing;
     }
 
     // count pixels of one colour (RLE8), or of two alternating (RLE4).
     void EncodedRun(std::uint8_t count, std::uint8_t value) {
-        Colour* out = Claim(count);
+        const Landing landing = Claim(count);
         if (!four_) {
             const Colour colour = ColourOf(value);
-            if (out) std::fill_n(out, count, colour);
+            std::fill_n(landing.out, landing.n, colour);
             return;
         }
         const Colour high = ColourOf(value >> 4);
         const Colour low = count > 1 ? ColourOf(value & 0x0F) : high;
-        if (out)
-            for (int i = 0; i < count; ++i) out[i] = i % 2 == 0 ? high : low;
+        for (std::uint64_t i = 0; i < landing.n; ++i) landing.out[i] = (landing.skip + i) % 2 == 0 ? high : low;
     }
 
     // n stored pixels, padded to a 16-bit boundary.
     void AbsoluteRun(std::uint32_t n) {
-        Colour* out = Claim(n);
+        const Landing landing = Claim(n);
+        // Pixel i of the run, if it lands (i - skip wraps round below skip).
+        const auto put = [&landing](std::uint64_t i, Colour colour) {
+            if (i - landing.skip < landing.n) landing.out[i - landing.skip] = colour;
+        };
         const std::uint32_t bytes = four_ ? (n + 1) / 2 : n;
         for (std::uint32_t i = 0; i < bytes; ++i) {
             const std::uint8_t byte = NextByte();
             if (!four_) {
-                const Colour colour = ColourOf(byte);
-                if (out) out[i] = colour;
+                put(i, ColourOf(byte));
                 continue;
             }
-            const Colour high = ColourOf(byte >> 4);
-            if (out) out[2 * i] = high;
-            if (2 * i + 1 < n) {
-                const Colour low = ColourOf(byte & 0x0F);
-                if (out) out[2 * i + 1] = low;
-            }
+            put(2 * i, ColourOf(byte >> 4));
+            if (2 * i + 1 < n) put(2 * i + 1, ColourOf(byte & 0x0F));
         }
         if (bytes % 2 != 0) NextByte();
     }
@@ -160,7 +188,7 @@ RleIndex IndexRle(const BitmapLayout& layout, ByteSource& source, std::uint32_t 
     const std::uint64_t height = static_cast<std::uint64_t>(layout.height);
     const std::uint64_t bands = (height + index.rowsPerBand - 1) / index.rowsPerBand;
     index.bandStarts.reserve(bands);
-    auto walker = MakeWalker(layout, source, [](std::uint64_t) -> Colour* { return nullptr; });
+    auto walker = MakeWalker(layout, source, [](std::uint64_t) { return RowTarget{}; });
     RleCursor cursor;
     for (std::uint64_t band = 0; band < bands; ++band) {
         walker.Walk(cursor, band * index.rowsPerBand);
@@ -182,10 +210,22 @@ void DecodeRleBand(const BitmapLayout& layout, ByteSource& source, const RleInde
     const std::uint64_t wantedEnd = which + 1 < index.bandStarts.size() ? index.bandStarts[which + 1].offset
                                                                          : std::numeric_limits<std::uint64_t>::max();
     source.Seek(cursor.offset, wantedEnd);
-    auto walker = MakeWalker(layout, source, [=](std::uint64_t row) -> Colour* {
-        return row >= firstRow && row < stopRow ? band + (row - firstRow) * width : nullptr;
+    auto walker = MakeWalker(layout, source, [=](std::uint64_t row) {
+        return row >= firstRow && row < stopRow ? RowTarget{band + (row - firstRow) * width, 0, width} : RowTarget{};
     });
     walker.Walk(cursor, stopRow);
+}
+
+void DecodeRlePiece(const BitmapLayout& layout, ByteSource& source, RleCursor& cursor, std::uint32_t row,
+                    std::uint64_t firstColumn, std::span<Colour> piece) {
+    std::fill(piece.begin(), piece.end(), layout.colourTable[0]);
+    const std::uint64_t end = firstColumn + piece.size();
+    if (cursor.ended || cursor.row > row || (cursor.row == row && cursor.x >= end)) return;
+    source.Seek(cursor.offset, std::numeric_limits<std::uint64_t>::max());
+    auto walker = MakeWalker(layout, source, [&](std::uint64_t stored) {
+        return stored == row ? RowTarget{piece.data(), firstColumn, end} : RowTarget{};
+    });
+    walker.WalkBefore(cursor, row, end);
 }
 
 void DecodeRle(const BitmapLayout& layout, ByteSource& source, PixelBuffer& pixels) {
@@ -193,8 +233,8 @@ void DecodeRle(const BitmapLayout& layout, ByteSource& source, PixelBuffer& pixe
     const std::uint64_t height = static_cast<std::uint64_t>(layout.height);
     std::fill_n(pixels.Data(), width * height, layout.colourTable[0]);
     source.Seek(0, std::numeric_limits<std::uint64_t>::max());
-    auto walker = MakeWalker(layout, source, [&pixels, height](std::uint64_t row) -> Colour* {
-        return row < height ? pixels.Row(static_cast<int>(height - 1 - row)) : nullptr;
+    auto walker = MakeWalker(layout, source, [&pixels, width, height](std::uint64_t row) {
+        return row < height ? RowTarget{pixels.Row(static_cast<int>(height - 1 - row)), 0, width} : RowTarget{};
     });
     RleCursor cursor;
     walker.Walk(cursor, PastEveryRow(layout));

@@ -76,6 +76,14 @@ struct RleCursor {
     bool ended = false;  // the stream is over; the remaining pixels take entry 0
 };
 
+// Where the pixels of one stored row go: pixels [begin, end) of the row to
+// out[0] onwards; none when out is null.
+struct RowTarget {
+    Colour* out = nullptr;
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+};
+
 // The stream checked whole: where each band of rowsPerBand stored rows starts
 // (the cursor as the walk first reached that band or beyond).
 struct RleIndex {
@@ -92,6 +100,14 @@ RleIndex IndexRle(const BitmapLayout& layout, ByteSource& source, std::uint32_t 
 // holds firstRow. firstRow must start a band.
 void DecodeRleBand(const BitmapLayout& layout, ByteSource& source, const RleIndex& index, std::uint32_t firstRow,
                    std::uint32_t rows, Colour* band);
+
+// Decodes pixels [firstColumn, firstColumn + piece.size()) of stored row
+// `row` into piece, walking from cursor: a place in the stream at or before
+// the first instruction that draws them (the index's start of the row's band,
+// or the cursor a piece of the same row further left was decoded with, which
+// it moves on to where the next piece's walk may start).
+void DecodeRlePiece(const BitmapLayout& layout, ByteSource& source, RleCursor& cursor, std::uint32_t row,
+                    std::uint64_t firstColumn, std::span<Colour> piece);
 
 // Decodes the whole stream from source's start into pixels, which
 // IndexRle should have checked, so that a broken stream is refused before the

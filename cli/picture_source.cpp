@@ -9,12 +9,7 @@ namespace tintwell::cli {
 
 std::unique_ptr<Picture> OpenStreamedPicture(const std::string& path) {
     const PictureKind kind = PictureKindOf(path);
-    if (kind == PictureKind::Bitmap) {
-        // Opening reads no row: a row is refused here before it is held.
-        auto bitmap = std::make_unique<StreamedBitmap>(path);
-        if (bitmap->Width() > kMaxStreamedWidth) throw BitmapError(TooWideText(bitmap->Width()));
-        return bitmap;
-    }
+    if (kind == PictureKind::Bitmap) return std::make_unique<StreamedBitmap>(path);
     if (kind == PictureKind::Png) return std::make_unique<StreamedPng>(path);
     // A missing icon is better told as missing than as not a bitmap.
     if (kind != PictureKind::Unknown) InputFile{path};

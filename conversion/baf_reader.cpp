@@ -10,8 +10,14 @@ void BafReader::SetWidth(int width) {
     band_.clear();
 }
 
-void BafReader::Row(int y, std::span<std::uint8_t> row) {
+void BafReader::Row(int y, int firstColumn, std::span<std::uint8_t> piece) {
     const auto wanted = static_cast<std::size_t>(y);
+    const auto first = static_cast<std::size_t>(firstColumn);
+    if (width_ > kBandBytes) {
+        if (file_.ReadSome(static_cast<std::uint64_t>(wanted) * width_ + first, piece) != piece.size())
+            throw FileChangedError();
+        return;
+    }
     if (band_.empty() || wanted < first_ || wanted >= first_ + band_.size() / width_) {
         // Reading down, the band starts at this row; reading up, it ends there.
         const bool up = !band_.empty() && wanted < first_;
@@ -21,7 +27,8 @@ void BafReader::Row(int y, std::span<std::uint8_t> row) {
         if (file_.ReadSome(static_cast<std::uint64_t>(first_) * width_, band_) != band_.size())
             throw FileChangedError();  // it shrank since it was opened
     }
-    std::copy_n(band_.begin() + static_cast<std::ptrdiff_t>((wanted - first_) * width_), width_, row.begin());
+    std::copy_n(band_.begin() + static_cast<std::ptrdiff_t>((wanted - first_) * width_ + first), piece.size(),
+                piece.begin());
 }
 
 }  // namespace tintwell

@@ -11,7 +11,8 @@
 namespace tintwell {
 
 // A .baf read back a band of rows at a time, from whichever end rows are
-// asked for. A .baf holds no width: whoever reads it says how wide it is.
+// asked for; rows longer than a band straight from the file, as asked for. A
+// .baf holds no width: whoever reads it says how wide it is.
 class BafReader {
 public:
     explicit BafReader(const std::string& path) : file_(path) {}
@@ -21,9 +22,9 @@ public:
 
     void SetWidth(int width);
 
-    // Row y (0 is the top) into row, which holds the width's bytes. Raises
-    // FileChangedError if the file shrank since it was opened.
-    void Row(int y, std::span<std::uint8_t> row);
+    // piece.size() bytes of row y (0 is the top) from column firstColumn.
+    // Raises FileChangedError if the file shrank since it was opened.
+    void Row(int y, int firstColumn, std::span<std::uint8_t> piece);
 
     void ConfirmUnchanged() const { file_.ConfirmUnchanged(); }
 

@@ -1,5 +1,6 @@
 #include "conversion/conversion_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -33,41 +34,45 @@ void ResetProgressQuietly(const ProgressReceiver& progress) noexcept {
 }  // namespace
 
 ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath, std::int32_t lastRow,
-                                std::int32_t lastColumn, const ProgressReceiver& progress, const CancelCheck& cancel) {
-    // Removed again on every way out but a completed run; an earlier .baf
-    // stays as it was until the new one is complete.
+                                std::int32_t lastColumn, const ProgressReceiver& progress, const CancelCheck& cancel,
+                                int pieceWidth) {
     const std::size_t width = lastColumn < 0 ? 0 : static_cast<std::size_t>(lastColumn) + 1;
     const std::uint64_t height = lastRow < 0 ? 0 : static_cast<std::uint64_t>(lastRow) + 1;
+    // Removed again on every way out but a completed run; an earlier .baf
+    // stays as it was until the new one is complete.
     PendingOutput output(BafPathFor(sourcePath), width * height);
     try {
-        std::vector<Colour> colours(width);
-        std::vector<std::uint8_t> slots(width);
+        const std::size_t piece = std::min(width, static_cast<std::size_t>(std::max(pieceWidth, 1)));
+        std::vector<Colour> colours(piece);
+        std::vector<std::uint8_t> slots(piece);
         for (std::int32_t y = 0; y <= lastRow; ++y) {
             if (cancel) cancel();
             if (progress) progress(ProgressAtRow(y, lastRow));
-            if (width == 0) continue;
-            picture.ReadRow(y, colours);
-            const std::size_t wrong = FindPaletteIndices(colours, slots);
-            if (wrong < width) {
-                if (progress) progress(0);
-                output.Discard();
-                const int column = static_cast<int>(wrong);
-                const Colour colour = picture.Pixel(column, y);
-                // The earlier .baf no longer matches the picture; but it goes
-                // only once the error is certain: the colour read again, and
-                // all read from one picture. Any failure before keeps it.
-                picture.ConfirmUnchanged();
-                auto outcome = ConversionOutcome::InvalidColour(column, y, colour);
-                // A failure to delete it is told after the colour, which is
-                // still what the user must hear of first.
-                try {
-                    output.DiscardWithEarlier();
-                } catch (const OutputError& error) {
-                    outcome.earlierNotRemoved = error.what();
+            for (std::size_t first = 0; first < width; first += piece) {
+                const std::size_t count = std::min(piece, width - first);
+                picture.ReadRow(y, static_cast<int>(first), {colours.data(), count});
+                const std::size_t wrong = FindPaletteIndices({colours.data(), count}, {slots.data(), count});
+                if (wrong < count) {
+                    if (progress) progress(0);
+                    output.Discard();
+                    const int column = static_cast<int>(first + wrong);
+                    const Colour colour = picture.Pixel(column, y);
+                    // The earlier .baf no longer matches the picture; but it goes
+                    // only once the error is certain: the colour read again, and
+                    // all read from one picture. Any failure before keeps it.
+                    picture.ConfirmUnchanged();
+                    auto outcome = ConversionOutcome::InvalidColour(column, y, colour);
+                    // A failure to delete it is told after the colour, which is
+                    // still what the user must hear of first.
+                    try {
+                        output.DiscardWithEarlier();
+                    } catch (const OutputError& error) {
+                        outcome.earlierNotRemoved = error.what();
+                    }
+                    return outcome;
                 }
-                return outcome;
+                output.Append({slots.data(), count});
             }
-            output.Append(slots);
         }
         picture.ConfirmUnchanged();
         output.Commit();

@@ -48,9 +48,10 @@ int ProgressAtRow(std::int32_t row, std::int32_t lastRow);
 // FileChangedError among them) go on to the caller after that clean-up. If the
 // .baf could not be replaced, nothing happens but the error.
 // Without a receiver no progress is worked out at all; cancel, when given, is
-// called before each row and stops the run by throwing.
+// called before each row and stops the run by throwing. Rows wider than
+// pieceWidth are read and written in pieces of that many pixels.
 ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath, std::int32_t lastRow,
                                 std::int32_t lastColumn, const ProgressReceiver& progress,
-                                const CancelCheck& cancel = {});
+                                const CancelCheck& cancel = {}, int pieceWidth = kRowPiecePixels);
 
 }  // namespace tintwell

@@ -17,6 +17,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The most pixels of one row that work reading a whole picture holds at once.
+// A wider row is read in pieces of this many, left to right, so that memory
+// stays small whatever the picture's shape; a narrower one in one read.
+inline constexpr int kRowPiecePixels = 1 << 16;
+
 // What the conversion run reads: a size and the colours of its pixels, rows
 // numbered from the top as the picture is displayed.
 class Picture {
@@ -26,9 +31,13 @@ public:
     virtual int Width() const = 0;
     virtual int Height() const = 0;
 
-    // The colours of the first row.size() pixels of row y. A whole row per call
-    // keeps the per-pixel cost down to the palette lookup.
-    virtual void ReadRow(int y, std::span<Colour> row) = 0;
+    // The colours of piece.size() pixels of row y from column firstColumn.
+    // Fastest with the pieces of a row asked for left to right, rows from the
+    // top. Many pixels per call keep the per-pixel cost down to the palette
+    // lookup.
+    virtual void ReadRow(int y, int firstColumn, std::span<Colour> piece) = 0;
+    // The colours of the first row.size() pixels of row y.
+    void ReadRow(int y, std::span<Colour> row) { ReadRow(y, 0, row); }
 
     virtual Colour Pixel(int x, int y) = 0;
 
@@ -37,6 +46,10 @@ public:
     // before anything made from them is kept. A picture in memory cannot change.
     virtual void ConfirmUnchanged() {}
 };
+
+// Raises std::out_of_range unless pixels [firstColumn, firstColumn + count)
+// of row y lie in a picture of width x height.
+void CheckPiece(int width, int height, int y, int firstColumn, std::size_t count);
 
 // Called before each row by work that reads a whole picture or file; it
 // stops the work by throwing (the command line's Ctrl-C), and the work's
@@ -52,7 +65,8 @@ public:
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }
-    void ReadRow(int y, std::span<Colour> row) override;
+    using Picture::ReadRow;
+    void ReadRow(int y, int firstColumn, std::span<Colour> piece) override;
     Colour Pixel(int x, int y) override;
 
     Colour* Row(int y) { return pixels_.get() + static_cast<std::size_t>(y) * width_; }

@@ -1,8 +1,9 @@
 // The bitmap reader, three ways: decoded whole from memory, read whole from a
 // file, and streamed from the file. All must refuse the same input with the
 // same message, or agree on every pixel, whichever order the rows are read
-// in: from the top (the conversion run and check), from the bottom, and pixel
-// by pixel (the off-palette report).
+// in: from the top (the conversion run and check), in pieces from the left (a
+// row wider than a piece), from the bottom, and pixel by pixel (the
+// off-palette report).
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -20,6 +21,16 @@ std::vector<Colour> TopDown(tintwell::Picture& picture) {
     const auto width = static_cast<std::size_t>(picture.Width());
     std::vector<Colour> pixels(width * picture.Height());
     for (int y = 0; y < picture.Height(); ++y) picture.ReadRow(y, {pixels.data() + y * width, width});
+    return pixels;
+}
+
+std::vector<Colour> InPieces(tintwell::Picture& picture, int pieceWidth) {
+    const auto width = static_cast<std::size_t>(picture.Width());
+    std::vector<Colour> pixels(width * picture.Height());
+    for (int y = 0; y < picture.Height(); ++y)
+        for (std::size_t x = 0; x < width; x += static_cast<std::size_t>(pieceWidth))
+            picture.ReadRow(y, static_cast<int>(x),
+                            {pixels.data() + y * width + x, std::min<std::size_t>(pieceWidth, width - x)});
     return pixels;
 }
 
@@ -83,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sameRefusal("streamed", "");
         if (streamed.Width() != width || streamed.Height() != height) Finding("streamed size differs");
         if (TopDown(streamed) != expected) Finding("streamed rows read from the top differ");
+        if (InPieces(streamed, 1 + static_cast<int>(size % 61)) != expected) Finding("streamed pieces differ");
         CheckBottomUp(streamed, expected);
         CheckPixels(streamed, expected, static_cast<std::uint32_t>(size));
         tintwell::StreamedBitmap fresh(path);  // pixels asked for before any row

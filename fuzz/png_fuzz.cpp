@@ -80,7 +80,7 @@ bool Reference(const std::uint8_t* data, std::size_t size, int& width, int& heig
     png_uint_32 w = 0, h = 0;
     int depth = 0, colourType = 0, interlace = 0;
     png_get_IHDR(png, info, &w, &h, &depth, &colourType, &interlace, nullptr, nullptr);
-    if (std::uint64_t{w} * h > tintwell::kMaxBitmapPixels || w > tintwell::kMaxStreamedWidth ||
+    if (std::uint64_t{w} * h > tintwell::kMaxBitmapPixels || w > tintwell::kMaxPngWidth ||
         (interlace && std::uint64_t{w} * h * 4 > (std::uint64_t{16} << 20))) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;

@@ -67,9 +67,9 @@ ShownPicture ShownPicture::FromMetafile(HENHMETAFILE metafile, int width, int he
 int ShownPicture::Width() const { return width_; }
 int ShownPicture::Height() const { return height_; }
 
-void ShownPicture::ReadRow(int y, std::span<Colour> row) {
+void ShownPicture::ReadRow(int y, int firstColumn, std::span<Colour> piece) {
     if (icon_ != nullptr || metafile_ != nullptr) throw PictureError(kNotABitmapMessage);
-    pixels_.ReadRow(y, row);
+    pixels_.ReadRow(y, firstColumn, piece);
 }
 
 Colour ShownPicture::Pixel(int x, int y) {

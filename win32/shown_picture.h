@@ -29,7 +29,8 @@ public:
 
     int Width() const override;
     int Height() const override;
-    void ReadRow(int y, std::span<Colour> row) override;
+    using Picture::ReadRow;
+    void ReadRow(int y, int firstColumn, std::span<Colour> piece) override;
     Colour Pixel(int x, int y) override;
 
     void Draw(HDC dc, const RECT& box) const override;

@@ -33,9 +33,9 @@ HeldPicture HeldPicture::ShowOnly(QImage image) {
 int HeldPicture::Width() const { return isBitmap_ ? pixels_.Width() : image_.width(); }
 int HeldPicture::Height() const { return isBitmap_ ? pixels_.Height() : image_.height(); }
 
-void HeldPicture::ReadRow(int y, std::span<Colour> row) {
+void HeldPicture::ReadRow(int y, int firstColumn, std::span<Colour> piece) {
     if (!isBitmap_) throw PictureError(kNotABitmapMessage);
-    pixels_.ReadRow(y, row);
+    pixels_.ReadRow(y, firstColumn, piece);
 }
 
 Colour HeldPicture::Pixel(int x, int y) {

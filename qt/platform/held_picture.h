@@ -24,7 +24,8 @@ public:
 
     int Width() const override;
     int Height() const override;
-    void ReadRow(int y, std::span<Colour> row) override;
+    using Picture::ReadRow;
+    void ReadRow(int y, int firstColumn, std::span<Colour> piece) override;
     Colour Pixel(int x, int y) override;
 
     // What the image box draws; a null image while nothing is held.

@@ -5,6 +5,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,8 +14,12 @@
 #include "analysis/colour_map.h"
 #include "analysis/fix_plan.h"
 #include "analysis/off_palette.h"
+#include "analysis/render.h"
 #include "bitmap/bitmap_reader.h"
+#include "conversion/baf_reader.h"
+#include "conversion/conversion_run.h"
 #include "conversion/palette.h"
+#include "tests/support/bmp_builder.h"
 #include "tests/support/palette_colours.h"
 #include "tests/support/temp_dir.h"
 
@@ -114,6 +119,76 @@ TEST(CausesTest, SampledSmoothingAgreesWithLookingAtEveryPixel) {
     // The comparison means something only if both answers occur.
     EXPECT_GT(smoothedPictures, 30);
     EXPECT_LT(smoothedPictures, 270);
+}
+
+// Smoothing needs the rows around a pixel, which rows read in pieces are not
+// kept for: it is not looked for in them, while the faults each colour shows
+// alone still count.
+TEST(CausesTest, RowsReadInPiecesTellEveryFaultButSmoothing) {
+    const Colour blend = Rgb(0x7F7F7F);  // halfway from black to white
+    ASSERT_LT(FindPaletteIndex(blend), 0);
+    const Colour shifted = Rgb(0x780000);
+    const std::vector<Colour> row{kBlack, kBlack, kBlack, kBlack, blend, kWhite, kWhite, kWhite, kWhite};
+    std::vector<Colour> withShifted = row;
+    withShifted[8] = shifted;
+    PixelBuffer picture = Drawn({row, row, withShifted, row, row});
+    EXPECT_EQ(LikelyCauses(picture, {}), (std::vector<LikelyCause>{{Fault::WidenedByShifting, 1, false},
+                                                                    {Fault::SmoothedEdges, 1, false}}));
+    EXPECT_EQ(LikelyCauses(picture, {}, 4), (std::vector<LikelyCause>{{Fault::WidenedByShifting, 1, false}}));
+}
+
+// Every work that reads a whole picture gives the same from rows read in
+// pieces as from rows read whole: pieces of one pixel, pieces that split the
+// rows unevenly, a row and a half. Read from a bitmap file, so that the pieces
+// come through the reader the command line uses.
+TEST(PiecesTest, EveryWorkGivesTheSameFromPiecesAsFromWholeRows) {
+    const TempDir dir;
+    constexpr int kWidth = 23;
+    constexpr int kHeight = 5;
+    std::mt19937 random(3);
+    std::vector<Colour> clean(kWidth * kHeight);
+    for (Colour& colour : clean) colour = PaletteColour(static_cast<int>(random() % 256));
+    std::vector<Colour> wrong = clean;
+    wrong[3 * kWidth + 17] = Rgb(0x780000);  // the first wrong pixel, in a piece far from the left
+    wrong[4 * kWidth + 2] = Rgb(0x787878);
+    wrong[4 * kWidth + 20] = Rgb(0x780000);
+    const std::string cleanPath = dir.File("clean.bmp");
+    const std::string wrongPath = dir.File("wrong.bmp");
+    testing::WriteBytes(cleanPath, testing::Bmp24(kWidth, kHeight, clean));
+    testing::WriteBytes(wrongPath, testing::Bmp24(kWidth, kHeight, wrong));
+
+    struct Outputs {
+        std::vector<std::uint8_t> baf, rendered, map, fixed;
+        ConversionOutcome outcome;
+        std::vector<std::tuple<std::uint32_t, std::uint64_t, int, int>> listed;
+        bool operator==(const Outputs&) const = default;
+    };
+    const auto run = [&](int piece) {
+        Outputs out;
+        StreamedBitmap cleanPicture(cleanPath);
+        EXPECT_EQ(RunConversion(cleanPicture, cleanPath, kHeight - 1, kWidth - 1, {}, {}, piece),
+                  ConversionOutcome::Completed());
+        out.baf = testing::ReadBytes(cleanPath + ".baf");
+        BafReader baf(cleanPath + ".baf");
+        WriteRenderedBaf(baf, kWidth, dir.File("rendered.bmp"), {}, piece);
+        out.rendered = testing::ReadBytes(dir.File("rendered.bmp"));
+        StreamedBitmap wrongPicture(wrongPath);
+        out.outcome = RunConversion(wrongPicture, wrongPath, kHeight - 1, kWidth - 1, {}, {}, piece);
+        SurveyOptions options;
+        options.pieceWidth = piece;
+        for (const auto& c : SurveyOffPalette(wrongPicture, options, {}).listed)
+            out.listed.emplace_back(c.colour.Rrggbb(), c.count, c.x, c.y);
+        WriteColourMap(wrongPicture, dir.File("map.bmp"), {}, piece);
+        out.map = testing::ReadBytes(dir.File("map.bmp"));
+        const FixPlan plan = PlanFix(wrongPicture, kDefaultMaxDistance, {}, piece);
+        WriteFixed(wrongPicture, plan, dir.File("fixed.bmp"), {}, piece);
+        out.fixed = testing::ReadBytes(dir.File("fixed.bmp"));
+        return out;
+    };
+    const Outputs whole = run(kWidth);
+    EXPECT_EQ(whole.outcome, ConversionOutcome::InvalidColour(17, 3, Rgb(0x780000)));
+    EXPECT_EQ(whole.listed.size(), 2u);
+    for (const int piece : {1, 4, 8, 22, kWidth * 3 / 2}) EXPECT_TRUE(run(piece) == whole) << "pieces of " << piece;
 }
 
 TEST(FixPlanTest, GivesEachWrongColourItsNearestSlotOrSaysWhyNot) {

@@ -403,14 +403,17 @@ TEST(StreamedBitmap, ReadsRowsLongerThanABandInPieces) {
     EXPECT_EQ(testing::AllPixels(whole), expected);
     StreamedBitmap streamed(path);
     EXPECT_EQ(testing::AllPixels(streamed), expected);
+    for (const int piece : {4099, kRowPiecePixels})
+        EXPECT_EQ(testing::AllPixelsInPieces(streamed, piece), expected) << "in pieces of " << piece;
     for (const int x : {0, 1, 7, 8, 2'097'151, 2'097'152, 2'097'153, kWidth - 1})
         EXPECT_EQ(streamed.Pixel(x, 1), expected[kWidth + x]) << x;
     EXPECT_LE(streamed.BytesHeld(), std::size_t{2} << 20);
 }
 
-// A valid RLE8 stream of random runs, absolute runs, deltas (some leaping
-// several rows, across bands) and rows ended early, stopping before the top.
-Bytes RandomRle8(int width, int height, std::mt19937& random) {
+// A valid RLE8 or RLE4 stream of random runs, absolute runs, deltas (some
+// leaping several rows, across bands) and rows ended early, stopping before
+// the top; its indices within a table of 16.
+Bytes RandomRle(int bits, int width, int height, std::mt19937& random) {
     Bytes stream;
     int x = 0;
     int row = 0;
@@ -425,8 +428,9 @@ Bytes RandomRle8(int width, int height, std::mt19937& random) {
         } else if (choice < 7 && room >= 3) {
             const int n = 3 + pick(std::min(room, 255) - 2);
             stream.insert(stream.end(), {0, static_cast<std::uint8_t>(n)});
-            for (int i = 0; i < n; ++i) stream.push_back(static_cast<std::uint8_t>(pick(16)));
-            if (n % 2 != 0) stream.push_back(0);
+            const int bytes = bits == 4 ? (n + 1) / 2 : n;
+            for (int i = 0; i < bytes; ++i) stream.push_back(static_cast<std::uint8_t>(pick(bits == 4 ? 256 : 16)));
+            if (bytes % 2 != 0) stream.push_back(0);
             x += n;
         } else if (choice == 7) {
             const int dx = pick(std::min(room, 255) + 1);
@@ -445,12 +449,17 @@ Bytes RandomRle8(int width, int height, std::mt19937& random) {
 }
 
 // Bands of decoded rows, each walked from where the first pass found it starts,
-// give the same pixels as one walk over the whole stream, in any order.
+// give the same pixels as one walk over the whole stream, in any order; rows
+// too wide for a band of two are decoded in pieces (DecodeAllWays reads them so).
 TEST(StreamedBitmap, DecodesRleBandByBandAsTheWholeStream) {
     std::mt19937 random(5);
-    for (const auto& [width, height] : std::vector<std::pair<int, int>>{{300, 2000}, {100'000, 9}, {300'000, 4}}) {
-        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-        const Bytes bytes = Rle(8, width, height, Table16(), RandomRle8(width, height, random)).Bytes();
+    struct Case {
+        int bits, width, height;
+    };
+    for (const auto& [bits, width, height] :
+         std::vector<Case>{{8, 300, 2000}, {8, 100'000, 9}, {8, 300'000, 4}, {4, 300'001, 5}}) {
+        SCOPED_TRACE("RLE" + std::to_string(bits) + " " + std::to_string(width) + " x " + std::to_string(height));
+        const Bytes bytes = Rle(bits, width, height, Table16(), RandomRle(bits, width, height, random)).Bytes();
         const std::vector<Colour> expected = DecodeAllWays(bytes);
         testing::TempDir dir;
         const std::string path = dir.File("rle.bmp");
@@ -461,7 +470,10 @@ TEST(StreamedBitmap, DecodesRleBandByBandAsTheWholeStream) {
         for (int y = 0; y < height; ++y) order[y] = y;
         std::shuffle(order.begin(), order.end(), random);
         for (const int y : order) {
-            streamed.ReadRow(y, row);
+            // The right part first: a piece left of the last one read starts its row again.
+            const int split = width / 3;
+            streamed.ReadRow(y, split, std::span(row).subspan(split));
+            streamed.ReadRow(y, 0, std::span(row).first(split));
             ASSERT_TRUE(std::equal(row.begin(), row.end(), expected.begin() + std::ptrdiff_t{y} * width)) << y;
         }
         streamed.ReadRow(0, std::span(row).first(2));

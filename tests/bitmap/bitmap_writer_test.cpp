@@ -17,7 +17,7 @@ Colour ColourAt(int x, int y) { return MakeColour(static_cast<std::uint8_t>(x), 
 // Widths whose rows fill a block exactly, leave part of the last block empty,
 // or each take a block of their own.
 TEST(BitmapWriter, AsksForEachRowOnceFromTheTopAndStoresThemWhereTheyBelong) {
-    for (const int width : {1, 5000, 300000}) {
+    for (const int width : {1, 5000, 300001}) {  // the widest in pieces, its rows padded
         for (const bool colour : {false, true}) {
             SCOPED_TRACE(std::to_string(width) + (colour ? " colour" : " indexed"));
             testing::TempDir dir;
@@ -27,14 +27,14 @@ TEST(BitmapWriter, AsksForEachRowOnceFromTheTopAndStoresThemWhereTheyBelong) {
             ColourTable table{};
             for (int i = 0; i < 256; ++i) table[i] = MakeColour(static_cast<std::uint8_t>(i), 0, 1);
             if (colour) {
-                WriteColourBitmap(path, width, height, [&](int y, std::span<Colour> row) {
-                    asked.push_back(y);
-                    for (int x = 0; x < static_cast<int>(row.size()); ++x) row[x] = ColourAt(x, y);
+                WriteColourBitmap(path, width, height, [&](int y, int first, std::span<Colour> piece) {
+                    if (first == 0) asked.push_back(y);
+                    for (int x = 0; x < static_cast<int>(piece.size()); ++x) piece[x] = ColourAt(first + x, y);
                 });
             } else {
-                WriteIndexedBitmap(path, width, height, table, [&](int y, std::span<std::uint8_t> row) {
-                    asked.push_back(y);
-                    for (auto& index : row) index = static_cast<std::uint8_t>(y);
+                WriteIndexedBitmap(path, width, height, table, [&](int y, int first, std::span<std::uint8_t> piece) {
+                    if (first == 0) asked.push_back(y);
+                    for (auto& index : piece) index = static_cast<std::uint8_t>(y);
                 });
             }
             std::vector<int> expected(height);

@@ -5,11 +5,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "analysis/colour_map.h"
+#include "analysis/fix_plan.h"
+#include "analysis/render.h"
+#include "bitmap/bitmap_reader.h"
+#include "conversion/baf_reader.h"
+#include "conversion/conversion_run.h"
 #include "conversion/palette.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/support/bmp_builder.h"
@@ -53,14 +60,6 @@ TEST(CliHostile, RefusesHostileFilesQuicklyInLittleMemoryWritingNothing) {
     const Bytes truncated = HugeRle({0x00, 0x00});  // one end of line, then nothing
     ASSERT_EQ(truncated.size(), 64u);
     WriteBytes(dir.File("huge.bmp"), truncated);
-    BmpFile wide;  // 2^28 x 1: a gigabyte in one row
-    wide.width = 1 << 28;
-    wide.height = 1;
-    wide.bitsPerPixel = 8;
-    wide.compression = 1;
-    wide.colourTable = {testing::kBlack};
-    wide.pixelData = {0x00, 0x01};
-    WriteBytes(dir.File("wide.bmp"), wide.Bytes());
     BmpFile masks;
     masks.bitsPerPixel = 16;
     masks.compression = 3;
@@ -76,7 +75,6 @@ TEST(CliHostile, RefusesHostileFilesQuicklyInLittleMemoryWritingNothing) {
     const std::vector<std::pair<std::string, std::string>> cases{
         {"huge.bmp", "truncated pixel data"},
         {"masks.bmp", "bit mask for green is 0"},
-        {"wide.bmp", "picture of 268435456 pixels wide is wider than the 262144 pixels this program reads"},
         {"pipe.ico", "File access denied"},
         {"pipe.bmp", "File access denied"},
         {"pipe.emf", "File access denied"},
@@ -109,29 +107,136 @@ TEST(CliHostile, ChecksAHugeLegalRlePictureInLittleMemory) {
     EXPECT_LT(result.peakKiB, kMemoryBoundKiB);
 }
 
-// As wide as is read, every pixel off the palette: each command holds a few
-// rows, never the picture, and fix and the map write theirs in one pass.
-TEST(CliHostile, EveryCommandReadsAWideRlePictureInLittleMemory) {
+// A row of any width is read and written in pieces. 60 bytes of RLE claiming
+// 2^28 x 1 pixels (a gigabyte of colours in one row), all black or all off the
+// palette, and an uncompressed row whose colours alone would take 64 MiB, its
+// last pixel off the palette: converted two at a time, checked, mapped, fixed
+// and rendered, each in a few MiB, with the wrong pixel told at its column.
+TEST(CliHostile, EveryCommandReadsRowsOfAnyWidthInLittleMemory) {
     TempDir dir;
-    BmpFile wide;
-    wide.width = 262144;
-    wide.height = 16;
-    wide.bitsPerPixel = 8;
-    wide.compression = 1;
-    wide.colourTable = {MakeColour(1, 1, 1)};
-    wide.pixelData = {0x00, 0x01};  // the end at once: every pixel index 0
-    const std::string path = dir.File("wide.bmp");
-    WriteBytes(path, wide.Bytes());
-
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"convert", "--jobs", "2", path, path}, {"check", path}, {"check", "--map", path}, {"fix", path}}) {
-        SCOPED_TRACE(::testing::PrintToString(args));
-        const CliResult result = RunCli(args);
-        EXPECT_EQ(result.status, args[0] == "fix" ? 0 : 1) << result.err;
+    BmpFile rle;
+    rle.width = 1 << 28;
+    rle.height = 1;
+    rle.bitsPerPixel = 8;
+    rle.compression = 1;
+    rle.colourTable = {testing::kBlack};
+    rle.pixelData = {0x00, 0x01};  // the end at once: every pixel index 0
+    ASSERT_EQ(rle.Bytes().size(), 60u);
+    WriteBytes(dir.File("black.bmp"), rle.Bytes());
+    rle.colourTable = {MakeColour(1, 1, 1)};
+    WriteBytes(dir.File("grey.bmp"), rle.Bytes());
+    constexpr int kWide = (1 << 24) + 3;
+    const Colour nearMagenta = MakeColour(0xA5, 0, 0xA5);  // A600A6 is a Babyz colour
+    const int magentaSlot = NearestPaletteSlot(nearMagenta);
+    {
+        // Gone before the runs: a child's peak counts what it was forked with.
+        BmpFile wide;
+        wide.width = kWide;
+        wide.height = 1;
+        wide.bitsPerPixel = 8;
+        wide.colourTable = {testing::kBlack, nearMagenta};
+        wide.pixelData.assign((kWide + 3) / 4 * 4, 0);
+        wide.pixelData[kWide - 1] = 1;
+        WriteBytes(dir.File("wide.bmp"), wide.Bytes());
+    }
+    const auto path = [&](const char* name) { return dir.File(name); };
+    const std::string wrongAtEnd = "first at X " + std::to_string(kWide - 1) + ", Y 0, nearest A600A6";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> said;  // in what it prints
+    };
+    const Case cases[] = {
+        {{"convert", "--jobs", "2", "--large", path("black.bmp"), path("wide.bmp")},
+         1,
+         {path("wide.bmp") + ": Invalid Babyz colour found at X " + std::to_string(kWide - 1) + ", Y 0: A500A5"}},
+        {{"check", path("black.bmp"), path("wide.bmp")}, 1, {path("black.bmp") + ": ok", wrongAtEnd}},
+        {{"check", "--map", "--large", path("grey.bmp"), path("wide.bmp")},
+         1,
+         {"010101 268435456 pixels, first at X 0, Y 0", path("grey.bmp") + ": map ", path("wide.bmp") + ": map "}},
+        {{"fix", "--large", path("grey.bmp"), path("wide.bmp")},
+         0,
+         {"010101 -> 000000 (slot 0), 268435456 pixels", "A500A5 -> A600A6"}},
+        {{"render", "--width", "268435456", path("black.bmp.baf")}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CliResult result = RunCli(c.args);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        for (const std::string& text : c.said)
+            EXPECT_NE((result.out + result.err).find(text), std::string::npos) << text << " in " << result.out
+                                                                                << result.err;
         EXPECT_LT(result.peakKiB, kMemoryBoundKiB);
     }
-    EXPECT_EQ(std::filesystem::file_size(path + ".map.bmp"), 54u + 262144u * 3 * 16);
-    EXPECT_EQ(std::filesystem::file_size(path + ".fixed.bmp"), 1078u + 262144u * 16);
+    // The outputs in full, or where a misplaced piece would show.
+    const auto bytesAt = [](const std::string& file, std::uint64_t offset, std::size_t count) {
+        std::ifstream in(file, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(offset));
+        Bytes bytes(count);
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
+        return in ? bytes : Bytes{};
+    };
+    EXPECT_EQ(std::filesystem::file_size(path("black.bmp.baf")), std::uint64_t{1} << 28);
+    EXPECT_EQ(bytesAt(path("black.bmp.baf"), (std::uint64_t{1} << 28) - 4, 4), Bytes(4, 0));
+    EXPECT_FALSE(std::filesystem::exists(path("wide.bmp.baf")));
+    EXPECT_EQ(std::filesystem::file_size(path("black.bmp.baf.bmp")), 1078u + (std::uint64_t{1} << 28));
+    EXPECT_EQ(std::filesystem::file_size(path("grey.bmp.map.bmp")), 54u + 3 * (std::uint64_t{1} << 28));
+    EXPECT_EQ(std::filesystem::file_size(path("grey.bmp.fixed.bmp")), 1078u + (std::uint64_t{1} << 28));
+    const std::uint64_t mapEnd = 54 + 3 * std::uint64_t{kWide};
+    EXPECT_EQ(std::filesystem::file_size(path("wide.bmp.map.bmp")), 54 + (3 * std::uint64_t{kWide} + 3) / 4 * 4);
+    // Black fades to 808080; the wrong pixel last is magenta, then the padding.
+    EXPECT_EQ(bytesAt(path("wide.bmp.map.bmp"), mapEnd - 6, 9), (Bytes{0x80, 0x80, 0x80, 0xFF, 0, 0xFF, 0, 0, 0}));
+    EXPECT_EQ(bytesAt(path("wide.bmp.fixed.bmp"), 1078 + kWide - 2, 3),
+              (Bytes{0, static_cast<std::uint8_t>(magentaSlot), 0}));
+}
+
+// A picture a little wider than a piece: what each command writes holds every
+// pixel where the same work reading rows whole puts it, and the wrong pixel
+// in a row's second piece is told at its own column.
+TEST(CliHostile, APictureWiderThanAPieceGivesWhatWholeRowsGive) {
+    TempDir dir;
+    constexpr int kWidth = kRowPiecePixels + 5;
+    constexpr int kHeight = 3;
+    std::mt19937 random(17);
+    std::vector<Colour> pixels(std::size_t{kWidth} * kHeight);
+    for (Colour& colour : pixels) colour = PaletteColour(static_cast<int>(random() % 256));
+    std::filesystem::create_directory(dir.File("whole"));
+    const std::string clean = dir.File("clean.bmp");
+    WriteBytes(clean, testing::Bmp24(kWidth, kHeight, pixels));
+    pixels[kWidth + kRowPiecePixels + 1] = MakeColour(0xA5, 0, 0xA5);
+    pixels[2 * kWidth + 3] = MakeColour(0x78, 0, 0);
+    const std::string wrong = dir.File("wrong.bmp");
+    WriteBytes(wrong, testing::Bmp24(kWidth, kHeight, pixels));
+    const std::string wholeClean = dir.File("whole/clean.bmp");
+    const std::string wholeWrong = dir.File("whole/wrong.bmp");
+    std::filesystem::copy_file(clean, wholeClean);
+    std::filesystem::copy_file(wrong, wholeWrong);
+    {
+        StreamedBitmap picture(wholeClean);
+        RunConversion(picture, wholeClean, kHeight - 1, kWidth - 1, {}, {}, kWidth);
+        BafReader baf(wholeClean + ".baf");
+        WriteRenderedBaf(baf, kWidth, wholeClean + ".baf.bmp", {}, kWidth);
+        StreamedBitmap wrongPicture(wholeWrong);
+        WriteColourMap(wrongPicture, wholeWrong + ".map.bmp", {}, kWidth);
+        const FixPlan plan = PlanFix(wrongPicture, kDefaultMaxDistance, {}, kWidth);
+        WriteFixed(wrongPicture, plan, wholeWrong + ".fixed.bmp", {}, kWidth);
+    }
+
+    EXPECT_EQ(RunCli({"convert", clean}).status, 0);
+    EXPECT_EQ(RunCli({"render", "--width", std::to_string(kWidth), clean + ".baf"}).status, 0);
+    const CliResult checked = RunCli({"check", "--map", wrong});
+    EXPECT_EQ(RunCli({"fix", wrong}).status, 0);
+
+    EXPECT_NE(checked.out.find(wrong + ": A500A5 1 pixels, first at X " + std::to_string(kRowPiecePixels + 1) +
+                               ", Y 1"),
+              std::string::npos)
+        << checked.out;
+    for (const char* output : {"clean.bmp.baf", "clean.bmp.baf.bmp", "wrong.bmp.map.bmp", "wrong.bmp.fixed.bmp"}) {
+        SCOPED_TRACE(output);
+        const Bytes written = testing::ReadBytes(dir.File(output));
+        EXPECT_GT(written.size(), std::size_t{kWidth});
+        EXPECT_TRUE(written == testing::ReadBytes(dir.File(std::string("whole/") + output)));
+    }
 }
 
 // 40 colours outside the palette, three pixels each, each first seen in the

@@ -207,7 +207,9 @@ TEST(CliPng, RefusesWhatIsNoPngOrABrokenOneWritingNothing) {
         {"too large", huge, "picture of 20000 by 20000 pixels is too large"},
         {"interlaced, too large to hold whole", interlacedHuge,
          "interlaced picture of 16384 by 16384 pixels is too large to read whole: save it without interlacing"},
-        {"too wide", wide, "picture of 268435456 pixels wide is wider than the 262144 pixels this program reads"},
+        {"too wide", wide,
+         "picture of 268435456 pixels wide is wider than the 262144 pixels this program reads of a PNG, whose rows it "
+         "decodes whole: save it as a bitmap"},
         {"index outside its palette", outsidePalette.Bytes(), "colour index 5 is beyond the palette of 2 colours"},
     };
     for (const auto& c : cases) {

@@ -112,7 +112,7 @@ public:
     explicit RereadMarkingPicture(PixelBuffer pixels) : pixels_(std::move(pixels)) {}
     int Width() const override { return pixels_.Width(); }
     int Height() const override { return pixels_.Height(); }
-    void ReadRow(int y, std::span<Colour> row) override { pixels_.ReadRow(y, row); }
+    void ReadRow(int y, int first, std::span<Colour> piece) override { pixels_.ReadRow(y, first, piece); }
     Colour Pixel(int x, int y) override {
         ++pixelReads;
         pixels_.Pixel(x, y);
@@ -149,7 +149,7 @@ class NotABitmap final : public Picture {
 public:
     int Width() const override { return 4; }
     int Height() const override { return 4; }
-    void ReadRow(int, std::span<Colour>) override { throw PictureError("no pixels here"); }
+    void ReadRow(int, int, std::span<Colour>) override { throw PictureError("no pixels here"); }
     Colour Pixel(int, int) override { throw PictureError("no pixels here"); }
 };
 
@@ -172,7 +172,7 @@ class ChangedPicture final : public Picture {
 public:
     int Width() const override { return 2; }
     int Height() const override { return 2; }
-    void ReadRow(int, std::span<Colour> row) override { std::fill(row.begin(), row.end(), kWhite); }
+    void ReadRow(int, int, std::span<Colour> row) override { std::fill(row.begin(), row.end(), kWhite); }
     Colour Pixel(int, int) override { return kWhite; }
     void ConfirmUnchanged() override { throw FileChangedError(); }
 };
@@ -195,7 +195,7 @@ public:
     explicit UncertainColourError(Fault fault) : fault_(fault) {}
     int Width() const override { return 2; }
     int Height() const override { return 1; }
-    void ReadRow(int, std::span<Colour> row) override { std::fill(row.begin(), row.end(), kOffPalette); }
+    void ReadRow(int, int, std::span<Colour> row) override { std::fill(row.begin(), row.end(), kOffPalette); }
     Colour Pixel(int, int) override {
         if (fault_ == Fault::PixelOutOfMemory) throw std::bad_alloc();
         return kOffPalette;
@@ -307,7 +307,7 @@ public:
     ~BafTakenMidway() override { ::CloseHandle(held_); }
     int Width() const override { return 2; }
     int Height() const override { return 3; }
-    void ReadRow(int y, std::span<Colour> row) override {
+    void ReadRow(int y, int, std::span<Colour> row) override {
         if (y == 1) held_ = Hold(baf_, FILE_SHARE_READ | FILE_SHARE_WRITE);
         std::fill(row.begin(), row.end(), y == 2 ? kOffPalette : kWhite);
     }

@@ -30,7 +30,7 @@ class ShowOnlyPicture final : public Picture {
 public:
     int Width() const override { return 16; }
     int Height() const override { return 16; }
-    void ReadRow(int, std::span<Colour>) override { throw PictureError(kNotABitmapMessage); }
+    void ReadRow(int, int, std::span<Colour>) override { throw PictureError(kNotABitmapMessage); }
     Colour Pixel(int, int) override { throw PictureError(kNotABitmapMessage); }
 };
 

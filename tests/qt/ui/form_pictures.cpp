@@ -58,7 +58,7 @@ void WriteSmallBitmap(const std::string& path) {
     tintwell::ColourTable table = tintwell::BabyzColours;
     constexpr std::uint8_t kOffPalette = 9;  // a second grey in the game's palette
     table[kOffPalette] = tintwell::MakeColour(0xA5, 0, 0xA5);
-    tintwell::WriteIndexedBitmap(path, 120, 80, table, [](int y, std::span<std::uint8_t> row) {
+    tintwell::WriteIndexedBitmap(path, 120, 80, table, [](int y, int, std::span<std::uint8_t> row) {
         for (int x = 0; x < 120; ++x) row[x] = static_cast<std::uint8_t>(16 + x / 8 + (y / 8) * 15);
         if (y == 2) row[5] = kOffPalette;
     });
@@ -67,7 +67,7 @@ void WriteSmallBitmap(const std::string& path) {
 // Rings of palette colours around the picture's middle, so that the part shown
 // tells whether it is the middle.
 void WriteLargeBitmap(const std::string& path) {
-    tintwell::WriteIndexedBitmap(path, 640, 480, tintwell::BabyzColours, [](int y, std::span<std::uint8_t> row) {
+    tintwell::WriteIndexedBitmap(path, 640, 480, tintwell::BabyzColours, [](int y, int, std::span<std::uint8_t> row) {
         for (int x = 0; x < 640; ++x) {
             const int ring = static_cast<int>(std::hypot(x - 319.5, y - 239.5)) / 12;
             row[x] = static_cast<std::uint8_t>(ring == 0 ? 249 : 16 + ring * 7 % 200);
