@@ -245,7 +245,14 @@ PixelBuffer ReadBitmapFile(const std::string& path) {
     const BitmapLayout layout = ReadLayout(file);
     if (layout.IsRle()) {
         FileSource source(file, layout.dataOffset);
-        PixelBuffer pixels = DecodeRleWhole(layout, source);
+        PixelBuffer pixels;
+        try {
+            pixels = DecodeRleWhole(layout, source);
+        } catch (const BitmapError&) {
+            // A stream cut short or garbled by a rewrite says that, not that the file is broken.
+            file.ConfirmUnchanged();
+            throw;
+        }
         file.ConfirmUnchanged();  // rewritten in place while it was read: its rows may mix two pictures
         return pixels;
     }

@@ -7,7 +7,9 @@ InputFile::InputFile(const std::string& path) : file_(files::os::OpenForReading(
 InputFile::~InputFile() { files::os::CloseQuietly(file_); }
 
 std::size_t InputFile::ReadSome(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
-    return files::os::ReadAt(file_, offset, bytes);
+    const std::size_t got = files::os::ReadAt(file_, offset, bytes);
+    files::AfterRead();
+    return got;
 }
 
 void InputFile::ConfirmUnchanged() const {

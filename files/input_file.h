@@ -10,6 +10,15 @@
 
 namespace tintwell {
 
+namespace files {
+// Called after every read of an InputFile, before its bytes are used. The
+// program's own, in after_read.cpp, does nothing. It is a file of its own so
+// that a test program can link a definition of its own in its place (the
+// linker then never takes the one in the library), and change a file at the
+// moment another program could: between two reads of one picture.
+void AfterRead();
+}  // namespace files
+
 // A file that changed while it was being read (it was rewritten, or it shrank
 // so that bytes found there before are gone): what was read may mix two
 // versions of it, so nothing made from it can be trusted.

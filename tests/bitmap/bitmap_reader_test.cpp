@@ -15,6 +15,7 @@
 #include "tests/support/fifo.h"
 #endif
 #include "tests/support/bmp_builder.h"
+#include "tests/support/change_between_reads.h"
 #include "tests/support/temp_dir.h"
 
 namespace tintwell {
@@ -347,6 +348,41 @@ TEST(BitmapReader, ReportsFilesItCannotReadAsIoErrors) {
             EXPECT_STREQ(error.what(), message.c_str());
         }
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    }
+}
+
+// The window programs read a picture whole; another program saving it
+// meanwhile must not give them a picture mixed from two files.
+TEST(BitmapReader, RefusesAFileChangedBetweenTwoReads) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int changedAfterRead;
+    };
+    const Case cases[] = {
+        {"after the headers", testing::Bmp24(2, 2, {kRed, kGreen, kBlue, kOdd}), 1},
+        // 1.5 MB of rows, read in two bands.
+        {"between bands of rows", testing::Bmp24(1024, 512, std::vector<Colour>(1024 * 512, kOdd)), 2},
+        {"RLE, after the headers", Rle(8, 2, 2, {kRed, kGreen}, {0x02, 0x01, 0x00, 0x00, 0x02, 0x00, 0x00, 0x01}).Bytes(),
+         1},
+    };
+    for (const Case& c : cases) {
+        for (const testing::FileChange& change : testing::FileChanges()) {
+            SCOPED_TRACE(std::string(c.name) + ", " + change.name);
+            testing::TempDir dir;
+            const std::string path = dir.File("p.bmp");
+            testing::WriteBytes(path, c.bytes);
+            const testing::ChangeBetweenReads changing(c.changedAfterRead, [&] { change.apply(path); });
+            try {
+                ReadBitmapFile(path);
+                ADD_FAILURE() << "read without error";
+            } catch (const FileChangedError& error) {
+                EXPECT_STREQ(error.what(), "The file changed while it was being read");
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << error.what();
+            }
+            EXPECT_TRUE(changing.Happened());
+        }
     }
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <chrono>
 #include <filesystem>
 
+#include "files/input_file.h"
+#include "tests/support/change_between_reads.h"
 #include "tests/support/fifo.h"
 #include "tests/support/temp_dir.h"
 
@@ -27,6 +30,25 @@ TEST(PictureLoader, RefusesWhatIsNotARegularFileWithoutWaiting) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_ANY_THROW(LoadPicture(path, window_rules::PictureLoaderFor(path)));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    }
+}
+
+// An icon is read in one piece and then checked against the file as it was
+// opened: another program saving it meanwhile is told, not shown half old.
+TEST(PictureLoader, RefusesAnIconChangedAfterItWasRead) {
+    for (const testing::FileChange& change : testing::FileChanges()) {
+        SCOPED_TRACE(change.name);
+        testing::TempDir dir;
+        const std::string path = dir.File("cot.ico");
+        ASSERT_TRUE(QImage(24, 16, QImage::Format_ARGB32).save(QString::fromStdString(path), "ico"));
+        const testing::ChangeBetweenReads changing(1, [&] { change.apply(path); });
+        try {
+            LoadPicture(path, window_rules::PictureLoader::PlatformIcon);
+            ADD_FAILURE() << "loaded";
+        } catch (const FileChangedError& error) {
+            EXPECT_STREQ(error.what(), "The file changed while it was being read");
+        }
+        EXPECT_TRUE(changing.Happened());
     }
 }
 

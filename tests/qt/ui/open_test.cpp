@@ -5,6 +5,7 @@
 
 #include "qt/platform/qt_colour.h"
 #include "tests/support/bmp_builder.h"
+#include "tests/support/change_between_reads.h"
 #include "tests/support/palette_colours.h"
 #include "tests/support/pattern.h"
 #include "tests/qt/ui/main_window_test.h"
@@ -111,6 +112,28 @@ TEST_F(OpenTest, RefusesWhatItsExtensionDoesNotNameOrTheFileDoesNotHold) {
         ExpectShownSize("0", "0");
         EXPECT_EQ(main.imgInput->Picture().Width(), 0) << name;
     }
+}
+
+// Another program saving the picture while it is read: refused like a file
+// that holds no picture, the picture held before kept, and the file opens
+// once it is still.
+TEST_F(OpenTest, RefusesAPictureChangedWhileItIsReadAndCarriesOn) {
+    WriteBytes(dir.File("cot.bmp"), Bmp24(3, 2, {kWhite, kDarkRed, kWhite, kWhite, kWhite, kWhite}));
+    WriteBytes(dir.File("new.bmp"), PatternBmp(5, 4));
+    WriteImage(dir.File("new.ico"), {24, 16}, "ico");
+    ASSERT_FALSE(Open(dir.File("cot.bmp")));
+
+    for (const char* name : {"new.bmp", "new.ico"}) {
+        const testing::FileChange& grown = testing::FileChanges().front();
+        const testing::ChangeBetweenReads changing(1, [&] { grown.apply(dir.File(name)); });
+        ExpectRefusedAs(Open(dir.File(name)), name);
+        EXPECT_TRUE(changing.Happened()) << name;
+        EXPECT_EQ(main.imgInput->Picture().Pixel(1, 0), kDarkRed) << name;
+    }
+
+    ASSERT_FALSE(Open(dir.File("new.bmp")));
+    ExpectShownSize("5", "4");
+    EXPECT_TRUE(main.imgInput->isVisible());
 }
 
 TEST_F(OpenTest, AnIconShowsWithItsSizeButConvertReportsThatItIsNoBitmap) {
