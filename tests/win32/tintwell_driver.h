@@ -258,9 +258,7 @@ public:
 
     // File, Open by its access keys; the path typed into the system's dialog.
     void Open(const std::string& path) const {
-        ASSERT_TRUE(Menu('F'));
-        Press('O');
-        const HWND dialog = Window(L"#32770", L"Select Bitmap");
+        const HWND dialog = Choose('F', 'O', L"#32770", L"Select Bitmap");
         ASSERT_NE(dialog, nullptr);
         // Whatever the name field holds from last time goes first.
         Press(VK_END);
@@ -285,6 +283,21 @@ public:
             Press(VK_ESCAPE);
         }
         return false;
+    }
+    // Chooses a menu item by its access keys and waits for the window it
+    // opens. Under load Wine can drop the item's key too, leaving the menu
+    // open: then the menu is closed and the whole choice made again. Once the
+    // menu has closed, the key was taken, and the window comes however slowly.
+    HWND Choose(WORD menu, WORD item, const wchar_t* className, const wchar_t* caption) const {
+        const auto menuOpen = [] { return ::FindWindowW(L"#32768", nullptr) != nullptr; };
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!Menu(menu)) return nullptr;
+            Press(item);
+            if (WaitFor([&] { return !menuOpen(); }, 4s)) return Window(className, caption);
+            Press(VK_ESCAPE);
+            Press(VK_ESCAPE);
+        }
+        return nullptr;
     }
     // Convert by a click on its button.
     void Convert() const {

@@ -134,9 +134,7 @@ TEST(AboutBox, ShowsCentredAtEveryShowingWhereverItWasLeft) {
     ASSERT_NE(tintwell.Main(), nullptr);
     for (int showing = 0; showing < 2; ++showing) {
         SCOPED_TRACE(showing);
-        ASSERT_TRUE(tintwell.Menu('H'));
-        Press('A');
-        const HWND about = tintwell.Window(L"TAboutBox", L"Tintwell About");
+        const HWND about = tintwell.Choose('H', 'A', L"TAboutBox", L"Tintwell About");
         ASSERT_NE(about, nullptr);
         EXPECT_TRUE(IsCentredOnScreen(about));
         EXPECT_FALSE(::IsWindowEnabled(tintwell.Main()));  // modal
@@ -181,9 +179,7 @@ TEST(Convert, WritesTheSameBafAsTheCommandLine) {
     EXPECT_EQ(ReadBytes(picture + ".baf"), fromWindow);
 
     // The second Open starts from the path accepted the first time.
-    ASSERT_TRUE(tintwell.Menu('F'));
-    Press('O');
-    const HWND dialog = tintwell.Window(L"#32770", L"Select Bitmap");
+    const HWND dialog = tintwell.Choose('F', 'O', L"#32770", L"Select Bitmap");
     ASSERT_NE(dialog, nullptr);
     const HWND nameField = ::GetDlgItem(dialog, 0x47c);  // the dialog's file name box
     ASSERT_NE(nameField, nullptr);
@@ -369,9 +365,7 @@ TEST(Drop, OneBitmapOpensConvertsBesideItAndIsWhereTheOpenDialogStarts) {
     // Accepted as it starts, the dialog opens the dropped file's name in the
     // dropped file's folder: the picture there has changed meanwhile.
     WriteBytes(picture, CleanPicture(9, 4));
-    ASSERT_TRUE(tintwell.Menu('F'));
-    Press('O');
-    const HWND dialog = tintwell.Window(L"#32770", L"Select Bitmap");
+    const HWND dialog = tintwell.Choose('F', 'O', L"#32770", L"Select Bitmap");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(TextOf(::GetDlgItem(dialog, 0x47c)), L"cot.bmp");  // the dialog's file name box
     Press(VK_RETURN);
@@ -425,9 +419,7 @@ TEST(Drop, AnythingButOneFileIsRefusedWithoutAWord) {
         tintwell.Drop(c.paths);
         EXPECT_EQ(tintwell.Describe(), "[TfmMain \"Tintwell\"] ");
     }
-    ASSERT_TRUE(tintwell.Menu('H'));
-    Press('A');
-    const HWND about = tintwell.Window(L"TAboutBox", L"Tintwell About");
+    const HWND about = tintwell.Choose('H', 'A', L"TAboutBox", L"Tintwell About");
     ASSERT_NE(about, nullptr);
     tintwell.Drop({other});
     Press(VK_RETURN);
