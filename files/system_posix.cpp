@@ -150,11 +150,16 @@ void KeepAccessOf(const EarlierAccess& earlier, FileHandle file) {
     if ((now.st_mode & 07777) != mode && ::fchmod(Fd(file), mode) != 0) Fail();
 }
 
-std::size_t WriteSomeAt(FileHandle file, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+namespace {
+
+// Writes from the start of bytes through write(done, count), which returns
+// what one system call took; stops at the first short write, which means the
+// system could store no more.
+template <typename WriteOnce>
+std::size_t WriteUntilShort(std::span<const std::uint8_t> bytes, WriteOnce writeOnce) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t written =
-            ::pwrite(Fd(file), bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        const ssize_t written = writeOnce(done, bytes.size() - done);
         if (written < 0) {
             if (errno == EINTR) continue;
             Fail();
@@ -165,19 +170,18 @@ std::size_t WriteSomeAt(FileHandle file, std::uint64_t offset, std::span<const s
     return done;
 }
 
+}  // namespace
+
+std::size_t WriteSomeAt(FileHandle file, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    return WriteUntilShort(bytes, [&](std::size_t done, std::size_t count) {
+        return ::pwrite(Fd(file), bytes.data() + done, count, static_cast<off_t>(offset + done));
+    });
+}
+
 std::size_t WriteSome(FileHandle file, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(Fd(file), bytes.data() + done, bytes.size() - done);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            Fail();
-        }
-        done += static_cast<std::size_t>(written);
-        // A short write means the system could store no more.
-        if (done < bytes.size()) break;
-    }
-    return done;
+    return WriteUntilShort(bytes, [&](std::size_t done, std::size_t count) {
+        return ::write(Fd(file), bytes.data() + done, count);
+    });
 }
 
 void Close(FileHandle file) {
