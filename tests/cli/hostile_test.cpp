@@ -44,6 +44,12 @@ constexpr long kMemoryBoundKiB = 64 * 1024;
 
 // An RLE8 file of 64 bytes claiming 16384 x 16384 pixels (a gigabyte of them
 // decoded), black and white, its whole stream the two bytes given.
+// A case's text with each "@" standing for the test's folder.
+std::string InFolder(const TempDir& dir, std::string text) {
+    for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir.Path().string());
+    return text;
+}
+
 Bytes HugeRle(Bytes stream) {
     BmpFile file;
     file.width = 16384;
@@ -359,18 +365,14 @@ TEST(CliOutput, EscapesEveryArgumentByOneRule) {
          "pai\\x9bnt: unknown command; the commands are convert, check, fix, render, palette and watch\n"
          "Run with --help for more information.\n"},
     };
-    const auto inFolder = [&](std::string text) {
-        for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir.Path().string());
-        return text;
-    };
     for (const auto& c : cases) {
         std::vector<std::string> args;
-        for (const auto& arg : c.args) args.push_back(inFolder(arg));
+        for (const auto& arg : c.args) args.push_back(InFolder(dir, arg));
         SCOPED_TRACE(::testing::PrintToString(args));
         const CliResult result = RunCli(args);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, inFolder(c.err));
+        EXPECT_EQ(result.err, InFolder(dir, c.err));
     }
 }
 
@@ -409,18 +411,14 @@ TEST(CliHostile, RefusesAHugeOutputOfATinyFileWithoutLarge) {
         {{"fix", "@/near.bmp"}, 1, "", "@/near.bmp: @/near.bmp.fixed.bmp" + refused + "67126326" + fromNear},
         {{"convert", "--large", "@/black.bmp"}, 0, "", "", {"black.bmp.baf"}},
     };
-    const auto inFolder = [&](std::string text) {
-        for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir.Path().string());
-        return text;
-    };
     for (const auto& c : cases) {
         std::vector<std::string> args;
-        for (const auto& arg : c.args) args.push_back(inFolder(arg));
+        for (const auto& arg : c.args) args.push_back(InFolder(dir, arg));
         SCOPED_TRACE(::testing::PrintToString(args));
         const CliResult result = RunCli(args);
         EXPECT_EQ(result.status, c.status);
-        EXPECT_EQ(result.out, inFolder(c.out));
-        EXPECT_EQ(result.err, inFolder(c.err));
+        EXPECT_EQ(result.out, InFolder(dir, c.out));
+        EXPECT_EQ(result.err, InFolder(dir, c.err));
         std::vector<std::string> listing = {"black.bmp", "near.bmp"};
         listing.insert(listing.end(), c.written.begin(), c.written.end());
         std::sort(listing.begin(), listing.end());
