@@ -84,27 +84,36 @@ struct ChildSetup {
     std::string folder;  // the current folder, if not this one's
 };
 
+// Starts the command line program with args, its standard handles in, out
+// and err, in folder (empty: this one). hProcess is null when it could not start.
+inline PROCESS_INFORMATION StartCli(const std::vector<std::string>& args, HANDLE in, HANDLE out, HANDLE err,
+                                    const std::wstring& folder = {}) {
+    const std::filesystem::path program = CliProgram();
+    std::wstring commandLine = Quoted(program.wstring());
+    for (const auto& arg : args) commandLine += L" " + Quoted(Wide(arg));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                          folder.empty() ? nullptr : folder.c_str(), &startup, &process))
+        return {};
+    return process;
+}
+
 // A run in the making: started at once, its result collected by Finish.
 // Standard input is empty; standard output and error go into files.
 class CliRun {
 public:
     explicit CliRun(std::vector<std::string> args, const ChildSetup& setup = {}) {
-        const std::filesystem::path program = CliProgram();
-        std::wstring commandLine = Quoted(program.wstring());
-        for (const auto& arg : args) commandLine += L" " + Quoted(Wide(arg));
         const HANDLE in = Inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
         const HANDLE out = Inheritable(Wide(capture_.File("out")), GENERIC_WRITE, CREATE_ALWAYS);
         const HANDLE err = Inheritable(Wide(capture_.File("err")), GENERIC_WRITE, CREATE_ALWAYS);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = in;
-        startup.hStdOutput = out;
-        startup.hStdError = err;
-        PROCESS_INFORMATION process{};
-        const std::wstring folder = Wide(setup.folder);
-        if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                             folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
+        const PROCESS_INFORMATION process = StartCli(args, in, out, err, Wide(setup.folder));
+        if (process.hProcess != nullptr) {
             ::CloseHandle(process.hThread);
             process_ = process.hProcess;
         }
@@ -172,19 +181,9 @@ inline ConsoleResult RunCliOnConsole(const std::vector<std::string>& args) {
     ::FillConsoleOutputCharacterW(screen, L' ', cells, {0, 0}, &done);
     ::SetConsoleCursorPosition(screen, {0, 0});
 
-    const std::filesystem::path program = CliProgram();
-    std::wstring commandLine = Quoted(program.wstring());
-    for (const auto& arg : args) commandLine += L" " + Quoted(Wide(arg));
     const HANDLE in = Inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = screen;
-    startup.hStdError = screen;
-    PROCESS_INFORMATION process{};
-    if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                         &process)) {
+    const PROCESS_INFORMATION process = StartCli(args, in, screen, screen);
+    if (process.hProcess != nullptr) {
         ::CloseHandle(process.hThread);
         ::WaitForSingleObject(process.hProcess, INFINITE);
         DWORD status = 0;
