@@ -284,20 +284,23 @@ public:
         }
         return false;
     }
-    // Chooses a menu item by its access keys and waits for the window it
-    // opens. Under load Wine can drop the item's key too, leaving the menu
-    // open: then the menu is closed and the whole choice made again. Once the
-    // menu has closed, the key was taken, and the window comes however slowly.
-    HWND Choose(WORD menu, WORD item, const wchar_t* className, const wchar_t* caption) const {
+    // Chooses a menu item by its access keys. Under load Wine can drop the
+    // item's key too, leaving the menu open: then the menu is closed and the
+    // whole choice made again. Once the menu has closed, the key was taken.
+    bool ChooseItem(WORD menu, WORD item) const {
         const auto menuOpen = [] { return ::FindWindowW(L"#32768", nullptr) != nullptr; };
         for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!Menu(menu)) return nullptr;
+            if (!Menu(menu)) return false;
             Press(item);
-            if (WaitFor([&] { return !menuOpen(); }, 4s)) return Window(className, caption);
+            if (WaitFor([&] { return !menuOpen(); }, 4s)) return true;
             Press(VK_ESCAPE);
             Press(VK_ESCAPE);
         }
-        return nullptr;
+        return false;
+    }
+    // The same for an item that opens a window, which comes however slowly.
+    HWND Choose(WORD menu, WORD item, const wchar_t* className, const wchar_t* caption) const {
+        return ChooseItem(menu, item) ? Window(className, caption) : nullptr;
     }
     // Convert by a click on its button.
     void Convert() const {

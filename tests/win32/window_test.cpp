@@ -124,8 +124,7 @@ TEST(MainWindow, StartsCentredWithEveryControlWhereTheTableSays) {
     EXPECT_EQ(::SendMessageW(progress, PBM_GETPOS, 0, 0), 0);
     EXPECT_TRUE(::IsWindowVisible(Tintwell::Control(tintwell.Main(), "imgInput")));
     // The menus by their access keys: Exit ends the program.
-    ASSERT_TRUE(tintwell.Menu('F'));
-    Press('X');
+    ASSERT_TRUE(tintwell.ChooseItem('F', 'X'));
     EXPECT_TRUE(tintwell.Ended(10s));
 }
 
