@@ -253,7 +253,15 @@ std::optional<PaletteFormat> PaletteFormatNamed(std::string_view name) {
     return std::nullopt;
 }
 
-std::string DefaultPaletteFileName(PaletteFormat format) { return std::string("babyz.") + InfoOf(format).extension; }
+std::string DefaultPaletteFileName(PaletteFormat format) {
+    const PaletteFormatInfo& info = InfoOf(format);
+    // Two formats share .pal: each then names itself, so that writing one
+    // never replaces the other.
+    const bool shared = std::count_if(std::begin(kFormats), std::end(kFormats), [&](const PaletteFormatInfo& other) {
+                            return std::string_view(other.extension) == info.extension;
+                        }) > 1;
+    return std::string("babyz") + (shared ? std::string("-") + info.name : "") + "." + info.extension;
+}
 
 std::string SlotName(int slot) {
     std::string name = "Slot " + std::to_string(slot);

@@ -35,7 +35,8 @@ std::span<const PaletteFormatInfo> PaletteFormats();
 const PaletteFormatInfo& InfoOf(PaletteFormat format);
 // The format of that name, in any letter case; nothing for an unknown one.
 std::optional<PaletteFormat> PaletteFormatNamed(std::string_view name);
-// "babyz.<extension>".
+// "babyz.<extension>", or "babyz-<name>.<extension>" for a format whose
+// extension another shares (.pal): every format has a name of its own.
 std::string DefaultPaletteFileName(PaletteFormat format);
 
 // The name a palette file gives a slot. Fifteen colours stand in the palette

@@ -7,6 +7,7 @@
 #include "analysis/fix_plan.h"
 #include "analysis/palette_files.h"
 #include "cli/commands.h"
+#include "cli/help_text.h"
 #include "cli/number_options.h"
 #include "cli/palette_command.h"
 #include "cli/watch_command.h"
@@ -15,9 +16,27 @@ namespace tintwell::cli {
 
 namespace {
 
+}  // namespace
+
+std::string Listed(const std::vector<std::string>& names, const std::string& last) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " " + last + " " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+namespace {
+
 int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
+// Windows has no manual pages; its README is installed beside the program.
+#ifdef _WIN32
+const std::string kMoreHelp = "More, with examples: README.txt beside tintwell-cli.exe";
+#else
 const std::string kMoreHelp = "More, with examples: man tintwell-cli";
+#endif
 
 // A number option: its value may start with "-" (see WithNegativeNumbersJoined).
 CLI::Option* AddNumber(CommandLine& line, CLI::Option* option) {
@@ -146,18 +165,24 @@ void AddPalette(CommandLine& line) {
     for (const auto& info : PaletteFormats()) {
         const std::string name = info.name;
         formatNames.push_back(name);
-        formatList += "\n  " + name + std::string(6 - name.size(), ' ') + info.what + " (babyz." + info.extension + ")";
+        formatList += "\n  " + name + std::string(6 - name.size(), ' ') + info.what + " (" +
+                      DefaultPaletteFileName(info.format) + ")";
     }
     CLI::App* command = line.app.add_subcommand(
         "palette", "Write the 256 Babyz colours in slot order as a palette file for paint programs");
-    command->add_option("FORMAT", args->format, "gpl, jasc, riff, act, aco, bmp or png")
+    const std::string formats = Listed(formatNames, "or");
+    command->add_option("FORMAT", args->format, formats)
         ->required()
-        ->check(CLI::IsMember(formatNames, CLI::ignore_case));
-    command->add_option("OUT", args->out, "The file to write (default: babyz.<extension> here; - for standard output)");
+        ->check(CLI::Validator(
+            [formats](const std::string& text) -> std::string {
+                return PaletteFormatNamed(text) ? "" : text + " is not a palette format (" + formats + ")";
+            },
+            "", ""));
+    command->add_option("OUT", args->out, "The file to write (default: the format's name below, here; - for standard output)");
     command->footer("Formats:" + formatList +
                     "\nThe palette holds fifteen colours more than once (black in six slots): a pixel of such a "
-                    "colour\nconverts to its lowest slot, so the higher slots of a repeat never appear in a .baf. "
-                    "Their names\nsay so: \"Slot 50 (repeats slot 0)\".\n" +
+                    "colour converts to its lowest slot, so the higher slots of a repeat never appear in a .baf. "
+                    "Their names say so: \"Slot 50 (repeats slot 0)\".\n" +
                     kMoreHelp);
     line.commands.push_back({command, nullptr, nullptr, [args] {
                                  const PaletteFormat format = *PaletteFormatNamed(args->format);
@@ -213,10 +238,12 @@ std::unique_ptr<CommandLine> BuildCommandLine() {
     // Options start with "-" everywhere: on Windows "/pics/cot.bmp" is a
     // path, and "/quiet" a file's name. Set first, for the commands to take over.
     app.allow_windows_style_options(false);
+    // Taken over by the commands, as the footer is.
+    app.formatter(std::make_shared<WrappingFormatter>());
     app.require_subcommand(1);
     // Set before the subcommands, which take it over.
     app.footer(
-        "Exit status: 0 when every picture converted (or was clean, or the bitmap was written),\n"
+        "Exit status: 0 when every picture converted (or was clean, or the bitmap was written), "
         "1 when any did not, or the output could not be written, 2 for a usage error.\n" +
         kMoreHelp);
     AddConvert(*line);

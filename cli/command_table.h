@@ -47,4 +47,7 @@ struct CommandLine {
 
 std::unique_ptr<CommandLine> BuildCommandLine();
 
+// "a, b and c", with `last` ("and", "or") before the last.
+std::string Listed(const std::vector<std::string>& names, const std::string& last);
+
 }  // namespace tintwell::cli

@@ -4,6 +4,7 @@
 // This file parses and dispatches; the commands are in command_table.cpp.
 #include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,16 +24,6 @@ using namespace tintwell::cli;
 
 constexpr int kUsageError = 2;
 
-// "a, b and c", with `last` ("and", "or") before the last.
-std::string Listed(const std::vector<std::string>& names, const std::string& last) {
-    std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) text += i + 1 == names.size() ? " " + last + " " : ", ";
-        text += names[i];
-    }
-    return text;
-}
-
 // What a usage error prints, every argument in it escaped.
 int UsageError(const std::string& message) {
     WriteLine(Stream::Error, ShownPath(message));
@@ -50,25 +41,42 @@ int ParseFailure(const CommandLine& line, const std::vector<std::string>& argume
         return kUsageError;
     }
     const std::vector<std::string> names = line.Names();
-    // CLI11 would only say that "a subcommand" is required.
-    if (arguments.empty()) return UsageError("A command is required: " + Listed(names, "or"));
-    const std::string& first = arguments[0];
     const auto subcommands = line.app.get_subcommands({});
+    const auto parsed = std::find_if(subcommands.begin(), subcommands.end(),
+                                     [](const CLI::App* command) { return command->parsed(); });
+    // CLI11 would only say that "a subcommand" is required.
+    const std::string required = "A command is required: " + Listed(names, "or");
+    if (arguments.empty()) return UsageError(required);
+    const std::string& first = arguments[0];
     const auto isCommand = [&first](const CLI::App* command) { return command->check_name(first); };
     if (first.rfind('-', 0) != 0 && std::none_of(subcommands.begin(), subcommands.end(), isCommand))
         return UsageError(first + ": unknown command; the commands are " + Listed(names, "and"));
-    return UsageError(e.what());
+    if (parsed == subcommands.end() && dynamic_cast<const CLI::RequiredError*>(&e)) return UsageError(required);
+    return UsageError(InOurWords(e, parsed == subcommands.end() ? "" : (*parsed)->get_name()));
+}
+
+// Help and version, through the checked writes: a failure to write them is
+// told as any other (CLI11 would write through std::cout, whose failure
+// leaves no reason behind). Returns the exit status.
+int ShowHelpOrVersion(const CommandLine& line, const CLI::ParseError& e) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = line.app.exit(e, out, err);
+    if (!out.str().empty()) WriteText(Stream::Output, out.str());
+    if (!err.str().empty()) WriteText(Stream::Error, err.str());
+    return status;
 }
 
 // Parses the arguments and runs the command; returns the exit status.
 int Run(CommandLine& line, const std::vector<std::string>& given) {
-    const std::vector<std::string> arguments = WithNegativeNumbersJoined(line.numberOptions, given);
+    const std::vector<std::string> arguments =
+        WithNegativeNumbersJoined(line.numberOptions, WithWindowsHelpAsked(given));
     try {
         // CLI11 takes a list of arguments last first.
         line.app.parse(std::vector<std::string>(arguments.rbegin(), arguments.rend()));
     } catch (const CLI::ParseError& e) {
         // Help and version are "errors" that end well.
-        if (e.get_exit_code() == 0) return line.app.exit(e);
+        if (e.get_exit_code() == 0) return ShowHelpOrVersion(line, e);
         return ParseFailure(line, arguments, e);
     }
     const Command* command = line.Chosen();
@@ -84,7 +92,6 @@ int Run(CommandLine& line, const std::vector<std::string>& given) {
                           std::to_string(command->inputs->size()) + "; without it each is written beside its input");
 
     CatchInterrupts();
-    tintwell::files::os::ReportFileSizeLimitAsWriteErrors();
     // A pattern that matched nothing may leave no input at all.
     const bool nothingLeft = command->inputs && command->inputs->empty();
     int status = nothingLeft ? 0 : command->run();
@@ -98,6 +105,8 @@ int Run(CommandLine& line, const std::vector<std::string>& given) {
 int main(int argc, char** argv) {
     const std::unique_ptr<CommandLine> line = BuildCommandLine();
     PrepareStandardStreams();
+    // Before parsing too: the help and version are written to standard output.
+    tintwell::files::os::ReportFileSizeLimitAsWriteErrors();
     const int status = Run(*line, ArgumentsInUtf8(argc, argv));
     // A report that could not be written is a failure like any other.
     return FinishStandardStreams() ? status : std::max(status, 1);

@@ -55,4 +55,35 @@ std::string DashedName(const CLI::App& app, const std::vector<std::string>& argu
     return {};
 }
 
+std::vector<std::string> WithWindowsHelpAsked(std::vector<std::string> arguments) {
+#ifdef _WIN32
+    for (std::string& arg : arguments) {
+        if (arg == "--") break;
+        if (arg == "/?") arg = "--help";
+    }
+#endif
+    return arguments;
+}
+
+std::string InOurWords(const CLI::ParseError& error, const std::string& command) {
+    const std::string what = error.what();
+    const std::string name = what.substr(0, what.find(": "));
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
+        // "--width: At Most 1 required but received 2", "--jobs: 1 required INT missing"
+        if (what.find("At Most") != std::string::npos) return name + ": given more than once";
+        return name + ": a value must follow it";
+    }
+    if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
+        // "The following argument(s) was (were) not expected: a b": the first is told.
+        const std::size_t listed = what.find(": ");
+        if (listed == std::string::npos) return what;
+        const std::string list = what.substr(listed + 2);
+        const std::string first = list.substr(0, list.find(' '));
+        const std::string of = command.empty() ? "" : " of " + command;
+        if (first.rfind('-', 0) == 0) return first + ": no such option" + of;
+        return first + ": one argument more than " + (command.empty() ? "tintwell-cli" : command) + " takes";
+    }
+    return what;
+}
+
 }  // namespace tintwell::cli

@@ -22,4 +22,13 @@ std::vector<std::string> WithNegativeNumbersJoined(const std::vector<const CLI::
 // or slash in it ("--bogus" is more likely a mistyped option). Empty if none.
 std::string DashedName(const CLI::App& app, const std::vector<std::string>& arguments);
 
+// On Windows, "/?" asks for the help, as it does of Windows' own programs;
+// it can be no file's name there. Elsewhere the arguments stay as they are.
+std::vector<std::string> WithWindowsHelpAsked(std::vector<std::string> arguments);
+
+// The parser's refusal said as the program says everything else, "<what>:
+// <why>", instead of CLI11's own words ("At Most 1 required but received 2");
+// `command` is the command that was being parsed, or empty.
+std::string InOurWords(const CLI::ParseError& error, const std::string& command);
+
 }  // namespace tintwell::cli

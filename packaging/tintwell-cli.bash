@@ -45,7 +45,14 @@ _tintwell_cli() {
         if ((cword == at + 1)); then
             COMPREPLY=($(compgen -W 'gpl jasc riff act aco bmp png' -- "$cur"))
         else
+            # The format's own default name, then any file.
+            local format=${words[at + 1],,} default=""
+            case $format in
+                jasc | riff) default=babyz-$format.pal ;;
+                gpl | act | aco | bmp | png) default=babyz.$format ;;
+            esac
             _filedir
+            [[ -n $default && $default == "$cur"* ]] && COMPREPLY+=("$default")
         fi
     elif [[ $command == watch ]]; then
         _filedir -d

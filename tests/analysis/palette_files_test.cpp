@@ -54,7 +54,8 @@ std::vector<int> FirstSlots() {
 TEST(PaletteFiles, NamesAndDefaultFileNames) {
     EXPECT_EQ(PaletteFormatNamed("GPL"), PaletteFormat::Gpl);
     EXPECT_EQ(PaletteFormatNamed("gimp"), std::nullopt);
-    EXPECT_EQ(DefaultPaletteFileName(PaletteFormat::Jasc), "babyz.pal");
+    EXPECT_EQ(DefaultPaletteFileName(PaletteFormat::Jasc), "babyz-jasc.pal");
+    EXPECT_EQ(DefaultPaletteFileName(PaletteFormat::Riff), "babyz-riff.pal");
     EXPECT_EQ(DefaultPaletteFileName(PaletteFormat::Png), "babyz.png");
     EXPECT_EQ(SlotName(7), "Slot 7");
     EXPECT_EQ(SlotName(9), "Slot 9 (repeats slot 7)");

@@ -81,14 +81,15 @@ inline bool PrepareChild(const ChildSetup& setup) {
 }
 
 // Starts tintwell-cli with `args`: standard input empty, standard output
-// into the file outPath, standard error into errFd (a file or a terminal).
+// into the file outPath (or, when it is empty, where standard error goes),
+// standard error into errFd (a file or a terminal).
 inline pid_t StartCli(std::vector<std::string> args, const std::string& outPath, int errFd,
                       const ChildSetup& setup = {}) {
     auto argv = Argv(args);
     const pid_t child = ::fork();
     if (child == 0) {
         const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = outPath.empty() ? errFd : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         // Opened while still privileged: the build folder may be closed to "nobody".
         const int program = ::open(argv[0], O_RDONLY | O_CLOEXEC);
         if (in < 0 || out < 0 || program < 0) ::_exit(125);
@@ -147,8 +148,9 @@ inline CliResult RunCli(std::vector<std::string> args, const ChildSetup& setup =
 }
 
 // The same with standard error on a terminal (a pseudo-terminal whose other
-// end we read); standard output still goes to a file.
-inline CliResult RunCliOnTerminal(std::vector<std::string> args) {
+// end we read); standard output still goes to a file, unless outputToo: then
+// both are on the terminal, and what they wrote is all in `err`.
+inline CliResult RunCliOnTerminal(std::vector<std::string> args, bool outputToo = false) {
     TempDir capture;
     const std::string outPath = capture.File("out");
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -158,7 +160,7 @@ inline CliResult RunCliOnTerminal(std::vector<std::string> args) {
     // the start.
     const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (slave < 0) return {};
-    const pid_t child = StartCli(std::move(args), outPath, slave);
+    const pid_t child = StartCli(std::move(args), outputToo ? "" : outPath, slave);
     ::close(slave);
     // Read while it runs so that a full terminal buffer never blocks it; the
     // read fails with EIO once the child has closed its end.

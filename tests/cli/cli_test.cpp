@@ -12,6 +12,7 @@
 #include "bitmap/bitmap_reader.h"
 #include "bitmap/little_endian.h"
 #include "bitmap/picture_kind.h"
+#include "analysis/palette_files.h"
 #include "conversion/palette.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/support/bmp_builder.h"
@@ -92,6 +93,12 @@ TEST(CliUsage, UsageErrorsExitWith2AndHelpAndVersionWith0) {
         {{"watch"}, 2},
         {{"watch", "--jobs", "0", "pictures"}, 2, "--jobs: 0 is out of range (1 to 1024)"},
         {{"watch", "-j", "-1", "pictures"}, 2, "--jobs: -1 is out of range (1 to 1024)"},
+        // The parser's refusals in the program's own words, not CLI11's.
+        {{"render", "-w", "8", "-w", "16", "a.baf"}, 2, "--width: given more than once"},
+        {{"check", "a.bmp", "--limit"}, 2, "--limit: a value must follow it"},
+        {{"convert", "--bogus", "a.bmp"}, 2, "--bogus: no such option of convert"},
+        {{"palette", "gpl", "a.gpl", "b.gpl"}, 2, "b.gpl: one argument more than palette takes"},
+        {{"palette", "gimp"}, 2, "FORMAT: gimp is not a palette format (gpl, jasc, riff, act, aco, bmp or png)"},
         {{"--help"}, 0},
         {{"convert", "--help"}, 0},
     };
@@ -113,6 +120,90 @@ TEST(CliUsage, UsageErrorsExitWith2AndHelpAndVersionWith0) {
         EXPECT_TRUE(dir.Listing().empty()) << shown;
     }
 }
+
+// Every help fits an 80-column terminal or console, its lines broken between
+// words: a sentence split anywhere else would not be found again whole.
+TEST(CliUsage, HelpFitsEightyColumnsBrokenBetweenWords) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string sentence;  // found whole once the lines are joined
+    };
+    const Case cases[] = {
+        {{"--help"}, "Convert the pictures in each folder whose .baf is missing or older, then each picture saved "
+                     "there once it is complete, until Ctrl-C"},
+        {{"convert", "--help"}, "Only pictures whose .baf is missing or older than the picture; says how many were "
+                                "skipped"},
+        {{"check", "--help"}, "Beside each picture with wrong colours, write PICTURE.map.bmp: its wrong pixels "
+                              "magenta, the rest grey"},
+        {{"fix", "--help"}, "Replace no colour farther than this from every palette colour, in red, green and blue "
+                            "(default 24)"},
+        {{"render", "--help"}, "The bitmap to write, for one .baf (default: BAF followed by .bmp)"},
+        {{"palette", "--help"}, "a pixel of such a colour converts to its lowest slot, so the higher slots of a "
+                                "repeat never appear in a .baf."},
+        {{"watch", "--help"}, "Write an output even when it is over 64 MiB and more than 100 times the size of its "
+                              "file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const CliResult result = RunCli(c.args);
+        EXPECT_EQ(result.status, 0);
+        std::string joined;  // every run of spaces and line ends one space
+        for (std::size_t at = 0, end; at < result.out.size(); at = end + 1) {
+            end = std::min(result.out.find('\n', at), result.out.size());
+            const std::string line = result.out.substr(at, end - at);
+            // A console wraps a line of 80 itself, adding an empty line.
+            EXPECT_LE(line.size(), 79u) << line;
+            for (const char ch : line + ' ')
+                if (ch != ' ' || (!joined.empty() && joined.back() != ' ')) joined += ch;
+        }
+        EXPECT_NE(joined.find(c.sentence), std::string::npos) << result.out;
+    }
+}
+
+#ifdef _WIN32
+// Windows programs show their help for /?, and Windows has no manual pages.
+TEST(CliUsage, SlashQuestionMarkShowsTheHelpWhichPointsToTheReadme) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"/?"}, {"convert", "/?"}}) {
+        const CliResult result = RunCli(args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find("Usage: tintwell-cli"), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("More, with examples: README.txt beside tintwell-cli.exe"), std::string::npos);
+        EXPECT_EQ(result.out.find("man tintwell-cli"), std::string::npos);
+    }
+    EXPECT_NE(RunCli({"convert", "/?"}).out.find("Pictures converted at a time"), std::string::npos);
+}
+#endif
+
+// jasc and riff are both .pal files: written one after the other with their
+// default names, neither may replace the other.
+TEST(CliPalette, EveryFormatHasADefaultFileNameOfItsOwn) {
+    TempDir dir;
+    std::vector<std::string> names;
+    for (const auto& info : PaletteFormats()) {
+        const CliResult result = RunCli({"palette", info.name}, {dir.Path().string()});
+        EXPECT_EQ(result.status, 0) << info.name << result.err;
+        names.push_back(DefaultPaletteFileName(info.format));
+    }
+    for (const auto& info : PaletteFormats())
+        EXPECT_EQ(ReadBytes(dir.File(DefaultPaletteFileName(info.format))), PaletteFileBytes(info.format)) << info.name;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(dir.Listing(), names);
+    EXPECT_EQ(DefaultPaletteFileName(PaletteFormat::Jasc), "babyz-jasc.pal");
+    EXPECT_EQ(DefaultPaletteFileName(PaletteFormat::Riff), "babyz-riff.pal");
+}
+
+#ifndef _WIN32
+// A binary palette would garble a terminal; a text one is for reading there.
+TEST(CliPalette, ABinaryPaletteIsRefusedOnATerminalAndATextOneShown) {
+    const CliResult binary = RunCliOnTerminal({"palette", "act", "-"}, true);
+    EXPECT_EQ(binary.status, 1);
+    EXPECT_EQ(binary.err, "-: The act palette is binary and standard output is a terminal; send it to a file or a "
+                          "program instead\r\n");
+    const CliResult text = RunCliOnTerminal({"palette", "gpl", "-"}, true);
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.err.rfind("GIMP Palette\r\n", 0), 0u) << text.err;
+}
+#endif
 
 // A number may be written as a user pleases, as long as it is whole.
 TEST(CliUsage, AWholeNumberMayBeWrittenWithAnExponent) {

@@ -289,6 +289,10 @@ TEST(CliFaults, AnOutputStreamThatFailsIsAnErrorThatLeavesNoUnfinishedFile) {
         {"check, disk full", {"check", longName}, outputFull, "tintwell-cli: standard output: Disk full\n"},
         {"fix, its reader gone", {"fix", "near.bmp"}, outputClosed, closed},
         {"help, its reader gone", {"--help"}, outputClosed, closed},
+        // The help (and the version, written the same way) say why their write
+        // failed as every other write does. The limit holds for standard error
+        // too, so the version's line, shorter than this one, cannot be tried.
+        {"help, disk full", {"--help"}, outputFull, "tintwell-cli: standard output: Disk full\n"},
         {"palette, its reader gone", {"palette", "gpl", "-"}, outputClosed, closed},
         // Else it would watch on, converting for no one.
         {"watch, its reader gone", {"watch", "empty"}, outputClosed, closed},

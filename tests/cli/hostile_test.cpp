@@ -384,7 +384,7 @@ TEST(CliOutput, EscapesEveryArgumentByOneRule) {
          .err = "--limit: 1\\nfake.bmp: ok is not a number\nRun with --help for more information.\n"},
         {.args = {"check", "--bo\ngus", "a.bmp"},
          .status = 2,
-         .err = "The following argument was not expected: --bo\\ngus\nRun with --help for more information.\n"},
+         .err = "--bo\\ngus: no such option of check\nRun with --help for more information.\n"},
         {.args = {"pai\x9bnt", "a.bmp"},
          .status = 2,
          .err = "pai\\x9bnt: unknown command; the commands are convert, check, fix, render, palette and watch\n"

@@ -120,7 +120,8 @@ convert -q a|a.bmp
 convert --c|--changed
 p|palette
 palette |aco act bmp gpl jasc png riff
-palette gpl |B.BMP a.bmp c.png notes.txt sub
+palette gpl |B.BMP a.bmp babyz.gpl c.png notes.txt sub
+palette riff b|babyz-riff.pal
 watch |sub
 watch -|--help --jobs --large
 watch --jobs 2 |sub
