@@ -15,8 +15,10 @@ namespace tintwell {
 // which a colour is not replaced: farther than this it was no slip.
 inline constexpr double kDefaultMaxDistance = 24;
 
-// Beyond this many wrong colours a picture is no slip of a few pixels, and
-// keeping them all would cost memory without end.
+// Beyond this many different wrong colours no plan is made: keeping them all
+// would cost memory without end. Such a picture may still be near the
+// palette everywhere (noise, smoothing), so it is refused for their number,
+// never as far off.
 inline constexpr std::size_t kMaxFixColours = 65536;
 
 // A colour outside the palette and the palette colour that takes its place.

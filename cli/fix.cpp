@@ -59,7 +59,8 @@ void FixOne(const std::string& picturePath, const std::string& outPath, double m
         case FixPlan::Verdict::Clean: report.Out(path + ": ok"); return;
         case FixPlan::Verdict::TooManyColours:
             report.Error(path + ": More than " + std::to_string(kMaxFixColours) +
-                         " colours are not in the palette; fix repairs pictures that are nearly right");
+                         " different colours are not in the palette, too many for fix to replace one by one; "
+                         "nothing written");
             return;
         case FixPlan::Verdict::TooFar:
             for (const auto& w : plan.tooFar)

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -445,6 +446,34 @@ TEST(CliCheck, ListsEveryOffPaletteColourInOrderOfItsFirstPixel) {
     const CliResult clean = RunCli({"check", dir.File("good.bmp")});
     EXPECT_EQ(clean.status, 0);
     EXPECT_EQ(clean.out, dir.File("good.bmp") + ": ok\n");
+}
+
+// 70,000 different colours, each within 6 of a Babyz colour: nearly right,
+// yet too many to replace one by one, and told so for that reason.
+TEST(CliFix, ANearPictureOfTooManyDifferentColoursIsRefusedForTheirNumber) {
+    std::set<std::uint32_t> seen;
+    std::vector<Colour> pixels;
+    const auto near = [](int level, int step) { return static_cast<std::uint8_t>(std::clamp(level + step, 0, 255)); };
+    for (int slot = 0; slot < 256 && pixels.size() < 70'000; ++slot)
+        for (int r = -3; r <= 3; ++r)
+            for (int g = -3; g <= 3; ++g)
+                for (int b = -3; b <= 3; ++b) {
+                    const Colour base = PaletteColour(slot);
+                    const Colour colour = MakeColour(near(base.Red(), r), near(base.Green(), g), near(base.Blue(), b));
+                    if (pixels.size() < 70'000 && FindPaletteIndex(colour) < 0 && seen.insert(colour.Rrggbb()).second)
+                        pixels.push_back(colour);
+                }
+    ASSERT_EQ(pixels.size(), 70'000u);
+    TempDir dir;
+    const std::string picture = dir.File("smooth.bmp");
+    WriteBytes(picture, Bmp24(280, 250, pixels));
+
+    const CliResult result = RunCli({"fix", "-d", "30", picture});
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, picture + ": More than 65536 different colours are not in the palette, too many for fix to "
+                                    "replace one by one; nothing written\n");
+    EXPECT_EQ(dir.Listing(), std::vector<std::string>{"smooth.bmp"});
 }
 
 TEST(CliRender, ConvertingTheRenderedPictureGivesTheBafBack) {

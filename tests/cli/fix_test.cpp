@@ -148,8 +148,8 @@ TEST(CliFix, RefusesAPictureOfTooManyWrongColoursToBeASlip) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, picture +
-                              ": More than 65536 colours are not in the palette; fix repairs pictures that are "
-                              "nearly right\n");
+                              ": More than 65536 different colours are not in the palette, too many for fix to "
+                              "replace one by one; nothing written\n");
     EXPECT_EQ(dir.Listing(), std::vector<std::string>{"noise.bmp"});
 }
 
