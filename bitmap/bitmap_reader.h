@@ -27,6 +27,17 @@ inline constexpr std::uint64_t kMaxBitmapPixels = TINTWELL_MAX_BITMAP_PIXELS;
 inline constexpr std::uint64_t kMaxBitmapPixels = std::uint64_t{1} << 28;
 #endif
 
+// The limit as messages state it, its digits grouped: "268,435,456".
+inline std::string MaxBitmapPixelsText() {
+    const std::string digits = std::to_string(kMaxBitmapPixels);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
+}
+
 // The whole picture, decoded from the file in one pass straight into the
 // buffer. A file that cannot be opened or read raises IoError; anything wrong
 // with its content raises BitmapError.

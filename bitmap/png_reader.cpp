@@ -50,7 +50,7 @@ public:
         Check(spng_get_ihdr(ctx_.get(), &ihdr_));
         if (std::uint64_t{ihdr_.width} * ihdr_.height > kMaxBitmapPixels)
             throw PngError("picture of " + std::to_string(ihdr_.width) + " by " + std::to_string(ihdr_.height) +
-                           " pixels is too large");
+                           " pixels is too large: more than " + MaxBitmapPixelsText() + " pixels");
         if (ihdr_.width > kMaxPngWidth)  // refused before its scanline is allocated
             throw PngError("picture of " + std::to_string(ihdr_.width) + " pixels wide is wider than the " +
                            std::to_string(kMaxPngWidth) +

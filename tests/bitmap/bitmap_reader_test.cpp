@@ -278,7 +278,7 @@ TEST(BitmapReader, RefusesWhatItCannotReadExactly) {
         {Edited(rgb, [](BmpFile& f) { f.height = 0; }), "invalid height 0"},
         {Edited(rle8, [](BmpFile& f) { f.height = -2; }), "top-down RLE bitmap"},
         // The limit is checked from the header alone: these files hold no pixels at all.
-        {Edited(rgb, [](BmpFile& f) { f.width = 16385, f.height = -16384; }), "picture too large (16385 x 16384 pixels)"},
+        {Edited(rgb, [](BmpFile& f) { f.width = 16385, f.height = -16384; }), "picture too large (16385 x 16384 pixels, more than 268,435,456)"},
         {Edited(rgb, [](BmpFile& f) { f.width = 16384, f.height = 16384; }), "truncated pixel data"},
         {Bytes(whole.begin(), whole.end() - 4), "truncated pixel data"},
         {Cut(Edited(rgb, [](BmpFile& f) { f.dataOffset = 1000; }), 1000), "truncated pixel data"},

@@ -68,7 +68,7 @@ TEST_F(BmpSuite, RefusesBadFilesOrReadsThemSafely) {
         {"b/badrle.bmp", "RLE data runs past the picture"},
         {"b/badwidth.bmp", "invalid width -127"},
         {"b/pal8badindex.bmp", "colour index 103 beyond the colour table of 101 entries"},
-        {"b/reallybig.bmp", "picture too large (3000000 x 2000000 pixels)"},
+        {"b/reallybig.bmp", "picture too large (3000000 x 2000000 pixels, more than 268,435,456)"},
         {"b/rletopdown.bmp", "top-down RLE bitmap"},
         {"b/shortfile.bmp", "truncated pixel data"},
     };

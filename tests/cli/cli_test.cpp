@@ -453,13 +453,13 @@ TEST(CliCheck, ListsEveryOffPaletteColourInOrderOfItsFirstPixel) {
 TEST(CliFix, ANearPictureOfTooManyDifferentColoursIsRefusedForTheirNumber) {
     std::set<std::uint32_t> seen;
     std::vector<Colour> pixels;
-    const auto near = [](int level, int step) { return static_cast<std::uint8_t>(std::clamp(level + step, 0, 255)); };
+    const auto stepped = [](int level, int step) { return static_cast<std::uint8_t>(std::clamp(level + step, 0, 255)); };
     for (int slot = 0; slot < 256 && pixels.size() < 70'000; ++slot)
         for (int r = -3; r <= 3; ++r)
             for (int g = -3; g <= 3; ++g)
                 for (int b = -3; b <= 3; ++b) {
                     const Colour base = PaletteColour(slot);
-                    const Colour colour = MakeColour(near(base.Red(), r), near(base.Green(), g), near(base.Blue(), b));
+                    const Colour colour = MakeColour(stepped(base.Red(), r), stepped(base.Green(), g), stepped(base.Blue(), b));
                     if (pixels.size() < 70'000 && FindPaletteIndex(colour) < 0 && seen.insert(colour.Rrggbb()).second)
                         pixels.push_back(colour);
                 }

@@ -80,6 +80,14 @@ TEST(CliHostile, RefusesHostileFilesQuicklyInLittleMemoryWritingNothing) {
     const Bytes truncated = HugeRle({0x00, 0x00});  // one end of line, then nothing
     ASSERT_EQ(truncated.size(), 64u);
     WriteBytes(dir.File("huge.bmp"), truncated);
+    BmpFile tooLarge;  // 32768 x 32768 pixels, four times the limit, in 60 bytes
+    tooLarge.width = 32768;
+    tooLarge.height = 32768;
+    tooLarge.bitsPerPixel = 8;
+    tooLarge.compression = 1;
+    tooLarge.colourTable = {testing::kBlack};
+    tooLarge.pixelData = {0x00, 0x01};
+    WriteBytes(dir.File("too large.bmp"), tooLarge.Bytes());
     BmpFile masks;
     masks.bitsPerPixel = 16;
     masks.compression = 3;
@@ -94,6 +102,7 @@ TEST(CliHostile, RefusesHostileFilesQuicklyInLittleMemoryWritingNothing) {
 
     const std::vector<std::pair<std::string, std::string>> cases{
         {"huge.bmp", "truncated pixel data"},
+        {"too large.bmp", "picture too large (32768 x 32768 pixels, more than 268,435,456)"},
         {"masks.bmp", "bit mask for green is 0"},
         {"pipe.ico", "File access denied"},
         {"pipe.bmp", "File access denied"},

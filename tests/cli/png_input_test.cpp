@@ -208,7 +208,7 @@ TEST(CliPng, RefusesWhatIsNoPngOrABrokenOneWritingNothing) {
          .content = Bytes(whole.begin(), whole.end() - 2),
          .message = "truncated PNG file"},
         {.name = "damaged pixels", .content = badCrc, .message = "broken PNG file: IDAT stream error"},
-        {.name = "too large", .content = huge, .message = "picture of 20000 by 20000 pixels is too large"},
+        {.name = "too large", .content = huge, .message = "picture of 20000 by 20000 pixels is too large: more than 268,435,456 pixels"},
         {.name = "interlaced, too large to hold whole",
          .content = interlacedHuge,
          .message =
