@@ -14,10 +14,6 @@
 
 namespace tintwell::cli {
 
-namespace {
-
-}  // namespace
-
 std::string Listed(const std::vector<std::string>& names, const std::string& last) {
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i) {

@@ -38,8 +38,9 @@ struct CommandLine {
     CommandLine(const CommandLine&) = delete;
     CommandLine& operator=(const CommandLine&) = delete;
 
-    // The command that parsing chose: a subcommand, or else an entry made
-    // for the program itself (none yet); null if none.
+    // The command that parsing chose: a subcommand, or else an entry whose
+    // parser is `app` itself, for a use with no command name (none yet: such
+    // an entry would come with require_subcommand(0, 1)); null if none.
     const Command* Chosen() const;
     // The commands' names, in the order of the help.
     std::vector<std::string> Names() const;

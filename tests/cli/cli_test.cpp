@@ -164,7 +164,7 @@ TEST(CliUsage, HelpFitsEightyColumnsBrokenBetweenWords) {
 #ifdef _WIN32
 // Windows programs show their help for /?, and Windows has no manual pages.
 TEST(CliUsage, SlashQuestionMarkShowsTheHelpWhichPointsToTheReadme) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"/?"}, {"convert", "/?"}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"/?"}, {"convert", "/?"}}) {
         const CliResult result = RunCli(args);
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_NE(result.out.find("Usage: tintwell-cli"), std::string::npos) << result.out;
