@@ -1,4 +1,6 @@
 // tintwell-cli's side of the system on POSIX systems.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +37,7 @@ std::vector<std::string> ExpandWildcards(const std::vector<std::string>& argumen
     return arguments;
 }
 
-std::string ComparableName(const std::string& absolute) { return absolute; }
+bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 void StandardOutputInBinary() {}
 

@@ -13,6 +13,7 @@
 
 #include "cli/interrupt.h"
 #include "cli/system.h"
+#include "files/system.h"
 #include "files/utf16.h"
 
 namespace tintwell::cli {
@@ -67,8 +68,7 @@ bool NameBefore(const std::wstring& a, const std::wstring& b) {
 
 // The files (never folders) in the folder of `pattern` whose names match its last part.
 std::vector<std::string> FilesMatching(const std::string& pattern) {
-    const std::size_t cut = pattern.find_last_of("\\/:");
-    const std::string folder = cut == std::string::npos ? "" : pattern.substr(0, cut + 1);
+    const std::string folder = pattern.substr(0, files::os::NameStart(pattern));
     const auto wide = files::os::Utf16FromUtf8(pattern);
     const auto last = files::os::Utf16FromUtf8(pattern.substr(folder.size()));
     if (!wide || !last || folder.find_first_of("*?") != std::string::npos) return {};
@@ -108,16 +108,9 @@ std::vector<std::string> ExpandWildcards(const std::vector<std::string>& argumen
     return expanded;
 }
 
-std::string ComparableName(const std::string& absolute) {
-    auto wide = files::os::Utf16FromUtf8(absolute);
-    if (!wide || wide->empty()) return absolute;
-    std::replace(wide->begin(), wide->end(), L'/', L'\\');
-    // The system's own upper case, as its file systems compare names.
-    std::wstring upper(wide->size(), L'\0');
-    if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide->c_str(), static_cast<int>(wide->size()),
-                        upper.data(), static_cast<int>(upper.size()), nullptr, nullptr, 0) == 0)
-        return absolute;
-    return files::os::Utf8FromUtf16(upper);
+bool StandardErrorIsTerminal() {
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
 std::vector<std::string> ArgumentsInUtf8(int, char**) {

@@ -73,7 +73,7 @@ void LookAtEveryPicture(const std::vector<std::string>& folders, int jobs, bool 
             // After lost events, a version converted already (one with a
             // colour error has no .baf) is not converted again.
             if (!watch.Seen(picture)) continue;
-            if (BafIsUpToDate(picture))
+            if (FreshnessOfBafFor(picture) == BafFreshness::UpToDate)
                 ++skipped;
             else
                 toConvert.push_back(picture);

@@ -1,8 +1,13 @@
 #include "files/output_file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include "files/io_error.h"
 
@@ -47,6 +52,83 @@ std::string TemporaryName(const std::string& path, int attempt) {
     return path.substr(0, nameStart + keep) + tail;
 }
 
+constexpr std::string_view kUnfinished = ".unfinished-";
+
+// The temporary files that runs killed outright left in folders this process
+// writes to, by the final name each was for. A folder is looked through once,
+// when the first output goes there: a long run (watch) finds only what was
+// left before it wrote there.
+class Leftovers {
+public:
+    // Removes what `path`'s own earlier writers left, those that are gone:
+    // no process of that number runs, or the file has lain unchanged longer
+    // than any run could take. Never a file of this process's own number,
+    // which another output of this run may be writing.
+    void RemoveFor(const std::string& path) noexcept {
+        try {
+            const std::size_t nameStart = files::os::NameStart(path);
+            const std::string folder = path.substr(0, nameStart);
+            std::vector<std::pair<std::string, unsigned>> found;
+            {
+                std::lock_guard lock(mutex_);
+                auto known = folders_.find(folder);
+                if (known == folders_.end()) known = folders_.emplace(folder, LookThrough(folder)).first;
+                const auto left = known->second.find(path.substr(nameStart));
+                if (left == known->second.end()) return;
+                found = std::move(left->second);
+                known->second.erase(left);
+            }
+            const std::int64_t now = files::os::TimeNow();
+            const std::int64_t longestRun = kLongestRunSeconds * files::os::TimeUnitsPerSecond();
+            for (const auto& [name, writer] : found) {
+                const std::string leftover = folder + name;
+                const auto facts = files::os::FactsOfNamed(leftover);
+                if (!facts || !facts->regular || writer == files::os::ProcessNumber()) continue;
+                if (files::os::ProcessIsRunning(writer) && now - facts->modified < longestRun) continue;
+                try {
+                    files::os::Erase(leftover);
+                } catch (const IoError&) {
+                    // Someone else's to clear, then.
+                }
+            }
+        } catch (...) {
+            // Clearing up after others never stops an output of our own.
+        }
+    }
+
+private:
+    static constexpr std::int64_t kLongestRunSeconds = 24 * 60 * 60;
+
+    using ByFinalName = std::map<std::string, std::vector<std::pair<std::string, unsigned>>>;
+
+    static ByFinalName LookThrough(const std::string& folder) {
+        ByFinalName left;
+        std::error_code error;
+        const std::filesystem::path where =
+            folder.empty() ? std::filesystem::path(".") : std::filesystem::path(std::u8string(folder.begin(), folder.end()));
+        for (auto entry = std::filesystem::directory_iterator(where, error);
+             !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+            const std::u8string own = entry->path().filename().u8string();
+            const std::string name(own.begin(), own.end());
+            const std::size_t tail = name.rfind(kUnfinished);
+            if (tail == std::string::npos || tail == 0) continue;
+            // "<final name>.unfinished-<process>", maybe with "-<attempt>" after.
+            const char* digits = name.data() + tail + kUnfinished.size();
+            const char* end = name.data() + name.size();
+            unsigned writer = 0;
+            const auto [after, problem] = std::from_chars(digits, end, writer);
+            if (problem != std::errc() || after == digits || (after != end && *after != '-')) continue;
+            left[name.substr(0, tail)].emplace_back(name, writer);
+        }
+        return left;
+    }
+
+    std::mutex mutex_;
+    std::map<std::string, ByFinalName> folders_;
+};
+
+Leftovers leftovers;
+
 }  // namespace
 
 PendingOutput::PendingOutput(const std::string& path, std::uint64_t expectedBytes) : finalPath_(path) {
@@ -60,6 +142,7 @@ PendingOutput::PendingOutput(const std::string& path, std::uint64_t expectedByte
             file_ = files::os::CreateNew(writtenPath_);
         }
     });
+    leftovers.RemoveFor(path);
     try {
         AboutOutput(path, [&] { files::os::KeepAccessOf(earlier, file_); });
         capacity_ = static_cast<std::size_t>(std::clamp<std::uint64_t>(expectedBytes, kSmallestBuffer, kBufferSize));

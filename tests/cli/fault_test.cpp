@@ -128,7 +128,7 @@ TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
         {"read-only .baf", Picture::Small, Before::ReadOnlyBaf, Action::Run, unprivileged, false, 1,
          "x.bmp: x.bmp.baf: File access denied\n", {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
         {"a folder in the way", Picture::Small, Before::Folder, Action::Run, plain, false, 1,
-         "x.bmp: x.bmp.baf: File access denied\n", {"x.bmp: picture", "x.bmp.baf/ (empty)"}},
+         "x.bmp: x.bmp.baf: Is a folder\n", {"x.bmp: picture", "x.bmp.baf/ (empty)"}},
         {"read-only folder", Picture::Small, Before::Nothing, Action::Run, unprivileged, true, 1,
          "x.bmp: x.bmp.baf: File access denied\n", {"x.bmp: picture"}},
         // The .baf could be written in place, but not replaced safely.
@@ -334,6 +334,12 @@ TEST(CliFaults, AReplacedOutputKeepsTheEarlierFilesRightsAndGroup) {
         // Not a member of root's group: the group gets no more than anyone.
         {"a group the user is not in", {"convert", "x.bmp"}, "x.bmp.baf", 0664, 0, false, unprivileged, 0644,
          kNogroup},
+        // Every bit passes, the set-user, set-group and sticky ones too.
+        {"set-user, set-group and sticky bits", {"convert", "x.bmp"}, "x.bmp.baf", 07754, kNogroup, false, {}, 07754,
+         kNogroup},
+        // A set-group bit would stand for the user's own group instead: it goes.
+        {"set-group, a group the user is not in", {"convert", "x.bmp"}, "x.bmp.baf", 03664, 0, false, unprivileged,
+         01644, kNogroup},
         {"no earlier file", {"convert", "x.bmp"}, "x.bmp.baf", 0, 0, false, {}, fresh, 0},
         {"a link to a private file", {"convert", "x.bmp"}, "x.bmp.baf", 0600, kNogroup, true, {}, fresh, 0},
     };

@@ -57,7 +57,7 @@ TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
         // Told before the pixels are read: their wrong colour is not reached.
         {".baf held, a wrong colour", offPalette, Before::HeldSharedBaf, 1, "<baf>: In use by another program",
          &earlier},
-        {"a folder in the way", small, Before::Folder, 1, "<baf>: File access denied", nullptr},
+        {"a folder in the way", small, Before::Folder, 1, "<baf>: Is a folder", nullptr},
         {"colour error", offPalette, Before::Baf, 1, "Invalid Babyz colour found at X 1, Y 0: A500A5", nullptr},
     };
     for (const auto& f : faults) {

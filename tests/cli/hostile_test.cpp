@@ -81,10 +81,10 @@ TEST(CliHostile, RefusesHostileFilesQuicklyInLittleMemoryWritingNothing) {
     const std::vector<std::pair<std::string, std::string>> cases{
         {"huge.bmp", "truncated pixel data"},
         {"masks.bmp", "bit mask for green is 0"},
-        {"pipe.ico", "File access denied"},
-        {"pipe.bmp", "File access denied"},
-        {"pipe.emf", "File access denied"},
-        {"folder.bmp", "File access denied"},
+        {"pipe.ico", "Not a regular file"},
+        {"pipe.bmp", "Not a regular file"},
+        {"pipe.emf", "Not a regular file"},
+        {"folder.bmp", "Is a folder"},
     };
     for (const auto& [name, message] : cases) {
         for (const char* command : {"convert", "check", "fix"}) {
