@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "cli/interrupt.h"
+#include "cli/streams.h"
 #include "cli/system.h"
 
 namespace tintwell::cli {
@@ -50,7 +51,7 @@ void CatchInterrupts() {
 
 void DieOfInterrupt() {
     const int signal = InterruptCause();
-    std::fflush(stdout);
+    FlushBeforeDying();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
     std::_Exit(128 + signal);

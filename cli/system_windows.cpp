@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "cli/interrupt.h"
+#include "cli/streams.h"
 #include "cli/system.h"
 #include "files/system.h"
 #include "files/utf16.h"
@@ -167,9 +168,11 @@ void StandardOutputInBinary() {
 void CatchInterrupts() { ::SetConsoleCtrlHandler(NoteConsoleEvent, TRUE); }
 
 void DieOfInterrupt() {
-    std::fflush(stdout);
-    std::fflush(stderr);
+    FlushBeforeDying();
     RestoreConsole();
+    // Not ExitProcess: the C run-time would flush the streams on the way,
+    // waiting for a write that was given up.
+    ::TerminateProcess(::GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
     ::ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 

@@ -3,7 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <thread>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -297,6 +303,90 @@ TEST(CliFaults, AnOutputStreamThatFailsIsAnErrorThatLeavesNoUnfinishedFile) {
 
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, c.err);
+        for (const std::string& name : dir.Listing())
+            EXPECT_EQ(name.find(".unfinished-"), std::string::npos) << name;
+    }
+}
+
+// Whether a thread of process `pid` is blocked writing into a pipe.
+bool BlockedWritingToAPipe(pid_t pid) {
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream wchan(task.path() / "wchan");
+        std::string where;
+        if (std::getline(wchan, where) && where.find("pipe_write") != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Output into a pipe whose reader has stopped reading (it is full): Ctrl-C and
+// SIGTERM stop every command at once all the same, a worker blocked writing
+// included, and leave no unfinished file.
+TEST(CliFaults, ASignalStopsACommandBlockedWritingToAPipeNobodyReads) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;  // in the test's folder
+        int stream;                     // the one into the full pipe
+        int signal;
+    };
+    const Case cases[] = {
+        {"convert -j 2, standard error", {"convert", "-j", "2", "gone.bmp", "large.bmp"}, 2, SIGTERM},
+        {"convert -j 2, Ctrl-C", {"convert", "-j", "2", "gone.bmp", "large.bmp"}, 2, SIGINT},
+        {"convert -j 1", {"convert", "gone.bmp", "large.bmp"}, 2, SIGTERM},
+        // Its lines wait in the C library's buffer until the last flush.
+        {"check", {"check", "off.bmp", "large.bmp"}, 1, SIGINT},
+        {"watch, standard output", {"watch", "."}, 1, SIGTERM},
+        {"watch, Ctrl-C", {"watch", "-j", "2", "."}, 1, SIGINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteBytes(dir.File("large.bmp"), LargePicture());
+        WriteBytes(dir.File("off.bmp"), Bmp24(1, 1, {kOffPalette}));
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        // Filled up front, then left blocking, as a reader that stopped leaves it.
+        ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+        const std::string filler(4096, 'x');
+        while (::write(ends[1], filler.data(), filler.size()) > 0) {
+        }
+        ::fcntl(ends[1], F_SETFL, 0);
+        std::vector<std::string> args = c.args;
+        auto argv = testing::Argv(args);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(ends[0]);
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0);
+            ::dup2(null, c.stream == 1 ? 2 : 1);
+            ::dup2(ends[1], c.stream);
+            ChildSetup setup;
+            setup.folder = dir.Path().string();
+            if (!testing::PrepareChild(setup)) ::_exit(124);
+            ::execv(argv[0], argv.data());
+            ::_exit(126);
+        }
+        ::close(ends[1]);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!BlockedWritingToAPipe(child) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(BlockedWritingToAPipe(child)) << "never wrote into the full pipe";
+        const auto signalled = std::chrono::steady_clock::now();
+        ::kill(child, c.signal);
+        // Not a speed check: only that it ends at all; after 10 s the pipe's
+        // reader goes, so that a run that waits for it cannot hang the test.
+        int waitStatus = 0;
+        bool ended = false;
+        while (!(ended = ::waitpid(child, &waitStatus, WNOHANG) == child) &&
+               std::chrono::steady_clock::now() < signalled + std::chrono::seconds(10))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto took = std::chrono::steady_clock::now() - signalled;
+        ::close(ends[0]);
+        if (!ended) ::waitpid(child, &waitStatus, 0);
+        EXPECT_TRUE(ended) << "still running 10 s after the signal, held by its output";
+        EXPECT_EQ(testing::StatusOf(waitStatus), 128 + c.signal);
+        std::cout << c.name << ": ended "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms after the signal\n";
         for (const std::string& name : dir.Listing())
             EXPECT_EQ(name.find(".unfinished-"), std::string::npos) << name;
     }
