@@ -125,6 +125,9 @@ std::vector<std::string> ArgumentsInUtf8(int, char**) {
 }
 
 void PrepareStandardStreams() {
+    // Unbuffered, as everywhere: each line reaches a file or pipe as it is
+    // written, not at the end (the C run-time buffers it when not a console).
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
     // The progress line is erased with spaces, not with an escape sequence:
     // consoles before Windows 10 refuse those, and Wine's takes the mode but
     // shows them as text.
