@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/io_error.h"
+#include "files/utf8_path.h"
 
 namespace tintwell {
 
@@ -104,12 +105,10 @@ private:
     static ByFinalName LookThrough(const std::string& folder) {
         ByFinalName left;
         std::error_code error;
-        const std::filesystem::path where =
-            folder.empty() ? std::filesystem::path(".") : std::filesystem::path(std::u8string(folder.begin(), folder.end()));
+        const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : files::PathFromUtf8(folder);
         for (auto entry = std::filesystem::directory_iterator(where, error);
              !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-            const std::u8string own = entry->path().filename().u8string();
-            const std::string name(own.begin(), own.end());
+            const std::string name = files::Utf8FromPath(entry->path().filename());
             const std::size_t tail = name.rfind(kUnfinished);
             if (tail == std::string::npos || tail == 0) continue;
             // "<final name>.unfinished-<process>", maybe with "-<attempt>" after.

@@ -47,14 +47,6 @@ FileHandle FromHandle(HANDLE handle) { return {reinterpret_cast<std::intptr_t>(h
     throw IoErrorFromSystem(static_cast<int>(error));
 }
 
-// A path as Windows takes it; a name that is not UTF-8 cannot name any
-// file, and raises "Invalid filename".
-std::wstring NameForSystem(const std::string& path) {
-    const auto wide = Utf16FromUtf8(path);
-    if (!wide) throw IoErrorFromCode(kInvalidFilenameCode);
-    return *wide;
-}
-
 // Others may read, change and delete the file while we hold it, as on POSIX
 // systems; the picture's reader notices a change itself.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -73,6 +65,12 @@ std::optional<std::wstring> Utf16FromUtf8(const std::string& text) {
     std::wstring wide(static_cast<std::size_t>(needed), L'\0');
     ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), needed);
     return wide;
+}
+
+std::wstring NameForSystem(const std::string& path) {
+    const auto wide = Utf16FromUtf8(path);
+    if (!wide) throw IoErrorFromCode(kInvalidFilenameCode);
+    return *wide;
 }
 
 std::string Utf8FromUtf16(const std::wstring& text) {
