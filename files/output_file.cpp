@@ -74,10 +74,15 @@ public:
                 std::lock_guard lock(mutex_);
                 auto known = folders_.find(folder);
                 if (known == folders_.end()) known = folders_.emplace(folder, LookThrough(folder)).first;
-                const auto left = known->second.find(path.substr(nameStart));
-                if (left == known->second.end()) return;
-                found = std::move(left->second);
-                known->second.erase(left);
+                const std::string name = path.substr(nameStart);
+                for (auto left = known->second.begin(); left != known->second.end();) {
+                    if (IsFor(left->first, left->second, name)) {
+                        found.insert(found.end(), left->second.begin(), left->second.end());
+                        left = known->second.erase(left);
+                    } else {
+                        ++left;
+                    }
+                }
             }
             const std::int64_t now = files::os::TimeNow();
             const std::int64_t longestRun = kLongestRunSeconds * files::os::TimeUnitsPerSecond();
@@ -101,6 +106,17 @@ private:
     static constexpr std::int64_t kLongestRunSeconds = 24 * 60 * 60;
 
     using ByFinalName = std::map<std::string, std::vector<std::pair<std::string, unsigned>>>;
+
+    // Whether leftovers written under `base` were for the output `name`: the
+    // same, or `name` cut short to leave room for the tail, as TemporaryName
+    // cuts a name near the longest allowed.
+    static bool IsFor(const std::string& base, const std::vector<std::pair<std::string, unsigned>>& left,
+                      const std::string& name) {
+        if (base == name) return true;
+        if (base.size() >= name.size() || name.compare(0, base.size(), base) != 0) return false;
+        // Cut by at most three bytes more than needed, never through a character.
+        return !left.empty() && left.front().first.size() + 3 >= files::os::kMaxNameBytes;
+    }
 
     static ByFinalName LookThrough(const std::string& folder) {
         ByFinalName left;

@@ -130,6 +130,21 @@ TEST(PendingOutput, RemovesWhatAGoneWriterLeftOfTheSameOutput) {
     EXPECT_EQ(dir.Listing(), staying);
 }
 
+// A name near the longest allowed was cut short for its temporary name.
+TEST(PendingOutput, RemovesWhatAGoneWriterLeftOfAnOutputWhoseNameWasCutShort) {
+    TempDir dir;
+    const std::string name(250, 'n');
+    const std::string tail = ".unfinished-99999996";
+    const std::string left = name.substr(0, 255 - tail.size()) + tail;
+    const std::string other = name.substr(0, 100) + tail;  // a shorter name's own
+    WriteBytes(dir.File(left), {4});
+    WriteBytes(dir.File(other), {4});
+    PendingOutput output(dir.File(name));
+    output.Append(Bytes{7});
+    output.Commit();
+    EXPECT_EQ(dir.Listing(), (std::vector<std::string>{other, name}));
+}
+
 TEST(PendingOutput, ALinkOfTheFinalNameIsReplacedNotWrittenThrough) {
 #ifdef _WIN32
     GTEST_SKIP() << "symbolic links cannot be made here: the C++ library for Windows does not make them, and "
