@@ -162,6 +162,13 @@ TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
          "x.bmp: The file changed while it was being read\n", {"x.bmp: picture, cut short", "x.bmp.baf: earlier .baf"}},
         {"colour error", Picture::OffPalette, Before::Baf, Action::Run, plain, false, 1,
          "x.bmp: Invalid Babyz colour found at X 1, Y 0: A500A5\n", {"x.bmp: picture"}},
+        // The colour first, then why the earlier .baf stays.
+        {"colour error, read-only .baf", Picture::OffPalette, Before::ReadOnlyBaf, Action::Run, unprivileged, false, 1,
+         "x.bmp: Invalid Babyz colour found at X 1, Y 0: A500A5\nx.bmp: x.bmp.baf: File access denied\n",
+         {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
+        {"colour error, read-only folder", Picture::OffPalette, Before::Baf, Action::Run, unprivileged, true, 1,
+         "x.bmp: Invalid Babyz colour found at X 1, Y 0: A500A5\nx.bmp: x.bmp.baf: File access denied\n",
+         {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.name);
