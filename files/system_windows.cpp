@@ -189,9 +189,9 @@ EarlierAccess CheckReplaceable(const std::string& path) {
     ::CloseHandle(target);
     // A link is replaced, so what it leads to need not be writable; but a
     // link to a folder or a device is not taken for an old output.
+    if (type != FILE_TYPE_DISK) throw NotARegularFileError();  // a device, a pipe
     if (!known) throw IoErrorFromSystem(ERROR_ACCESS_DENIED);
     if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) throw IsAFolderError();
-    if (type != FILE_TYPE_DISK) throw NotARegularFileError();
     if (own & FILE_ATTRIBUTE_REPARSE_POINT) return {};
     // The new file is renamed over this one only at the end: refuse now what
     // would stop it then, as opening it for writing and deleting would (its

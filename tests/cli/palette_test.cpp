@@ -129,7 +129,12 @@ TEST(CliConvert, ChangedSkipsOnlyARegularBafOfOneBytePerPixelAndSaysWhenAPicture
         if (c.baf == Baf::Pipe) testing::MakeFifo(baf);
 #endif
         // Newer than the picture, unless the picture is dated ahead of the clock.
+        // Windows' C++ library cannot set a folder's time: a new one is newer anyway.
+#ifdef _WIN32
+        if (c.baf == Baf::File) std::filesystem::last_write_time(PathOf(baf), now);
+#else
         if (c.baf != Baf::Pipe) std::filesystem::last_write_time(PathOf(baf), now);
+#endif
         std::string err = c.err;
         for (std::size_t at; (at = err.find('@')) != std::string::npos;) err.replace(at, 1, picture);
         // A picture dated ahead twice: it is converted, and said, every time.

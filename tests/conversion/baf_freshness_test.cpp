@@ -20,6 +20,12 @@ using testing::TempDir;
 
 enum class Baf { None, File, Folder, Pipe };
 
+#ifdef _WIN32
+constexpr bool kOnWindows = true;
+#else
+constexpr bool kOnWindows = false;
+#endif
+
 TEST(BafFreshness, OnlyARegularBafOfOneBytePerPixelWrittenAfterItsPictureIsUpToDate) {
     const auto now = std::filesystem::file_time_type::clock::now();
     const struct {
@@ -67,7 +73,8 @@ TEST(BafFreshness, OnlyARegularBafOfOneBytePerPixelWrittenAfterItsPictureIsUpToD
 #endif
                 break;
         }
-        if (c.baf != Baf::None)
+        // Windows' C++ library cannot set a folder's time; a folder is out of date whatever its time.
+        if (c.baf != Baf::None && !(c.baf == Baf::Folder && kOnWindows))
             std::filesystem::last_write_time(testing::PathOf(baf), now + c.pictureAhead + c.bafLater);
         EXPECT_EQ(FreshnessOfBaf(picture, 6), c.expected);
     }
