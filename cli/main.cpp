@@ -167,7 +167,7 @@ std::unique_ptr<CommandLine> BuildCommandLine() {
     convert->add_flag("--quiet,-q", line->quiet, "Print nothing but errors");
     convert->add_flag("--large", line->large, kLargeHelp);
     convert->add_flag("--changed", line->changedOnly,
-                      "Only pictures whose .baf is missing or older than the picture; says how many were skipped");
+                      "Only pictures whose .baf is missing or out of date; says how many were skipped");
     convert->add_option("PICTURE", line->pictures, "Pictures to convert (.bmp, .png)")->required();
 
     auto* check = line->check = app.add_subcommand(
