@@ -22,6 +22,8 @@ struct Report {
         ok = false;
         lines.push_back({false, std::move(text)});
     }
+    // On standard error, but no failure: something the user should know.
+    void Warn(std::string text) { lines.push_back({false, std::move(text)}); }
 };
 
 struct BatchOptions {

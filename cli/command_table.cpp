@@ -71,7 +71,7 @@ void AddConvert(CommandLine& line) {
     command->add_flag("--quiet,-q", args->quiet, "Print nothing but errors");
     AddLargeFlag(*command, args->allowLarge);
     command->add_flag("--changed", args->changedOnly,
-                      "Only pictures whose .baf is missing or older than the picture; says how many were skipped");
+                      "Only pictures whose .baf is missing or out of date; says how many were skipped");
     command->add_option("PICTURE", args->pictures, "Pictures to convert (.bmp, .png)")->required();
     line.commands.push_back({command, &args->pictures, nullptr, [args] {
                                  return ConvertPictures(args->pictures, args->jobs, args->quiet, args->allowLarge,

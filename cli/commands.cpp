@@ -18,13 +18,13 @@
 #include "cli/streams.h"
 #include "cli/system.h"
 #include "conversion/baf_freshness.h"
+#include "files/output_groups.h"
 #include "conversion/baf_reader.h"
 #include "conversion/conversion_run.h"
 #include "conversion/error_text.h"
 #include "conversion/output_names.h"
 #include "conversion/palette.h"
 #include "files/io_error.h"
-#include "files/system.h"
 
 namespace tintwell::cli {
 
@@ -40,7 +40,9 @@ Report RunReportingErrors(const std::string& rawPath, Body body) {
         ThrowIfInterrupted();
         body(report);
     } catch (const OutputError& e) {
-        report.Error(path + ": " + ShownPath(e.Path()) + ": " + ShownPath(e.what()));
+        report.Error(path + ": " + ShownPath(e.Path()) + ": " + ShownPath(e.Reason()));
+    } catch (const IoError& e) {
+        report.Error(path + ": " + ShownPath(e.Reason()));
     } catch (...) {
         // Messages can hold parts of names too (an extension, an output's path).
         report.Error(path + ": " + ShownPath(CurrentErrorText()));
@@ -48,47 +50,11 @@ Report RunReportingErrors(const std::string& rawPath, Body body) {
     return report;
 }
 
-// Pictures whose .baf is the same file (the same name twice, spelt
-// differently as Windows allows, or the same folder by another path or link)
-// go to one group and so run one after the other, never at once. Only outputs
-// of the same name can be one file, so the folders are asked about only then:
-// a folder of distinct names costs no system call. Names are compared as the
-// system compares them, and with ASCII letters folded too, since some file
-// systems do; any other difference in case just makes one more folder look.
-std::vector<std::vector<std::size_t>> GroupsByOutput(const std::vector<std::string>& paths) {
-    std::vector<std::string> outputs(paths.size());
-    std::map<std::string, std::size_t> sameName;  // folded name: how many outputs have it
-    const auto foldedName = [](const std::string& output) {
-        std::string name = output.substr(files::os::NameStart(output));
-        for (char& c : name)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return ComparableName(name);
-    };
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        outputs[i] = BafPathFor(paths[i]);
-        ++sameName[foldedName(outputs[i])];
-    }
-    std::vector<std::vector<std::size_t>> groups;
-    std::map<std::string, std::size_t> groupOf;  // folder and folded name: its group
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        const std::string name = foldedName(outputs[i]);
-        if (sameName[name] == 1) {
-            groups.push_back({i});
-            continue;
-        }
-        const std::size_t nameStart = files::os::NameStart(outputs[i]);
-        const std::string folder = nameStart == 0 ? "." : outputs[i].substr(0, nameStart);
-        // A folder that cannot be found fails the conversion anyway; its
-        // path as given tells it apart well enough.
-        const auto facts = files::os::FactsOfNamed(folder);
-        const std::string key = (facts ? std::to_string(facts->volume) + ":" + std::to_string(facts->number)
-                                       : "?" + folder) +
-                                "/" + name;
-        const auto [entry, added] = groupOf.try_emplace(key, groups.size());
-        if (added) groups.emplace_back();
-        groups[entry->second].push_back(i);
-    }
-    return groups;
+std::vector<std::string> BafPathsFor(const std::vector<std::string>& pictures) {
+    std::vector<std::string> bafs;
+    bafs.reserve(pictures.size());
+    for (const auto& picture : pictures) bafs.push_back(BafPathFor(picture));
+    return bafs;
 }
 
 std::vector<std::vector<std::size_t>> OneGroupEach(std::size_t count) {
@@ -150,18 +116,38 @@ void CheckOne(const std::string& rawPath, std::size_t limit, bool withMap, bool 
 
 }  // namespace
 
+BafFreshness FreshnessOfBafFor(const std::string& picturePath) {
+    std::uint64_t pixels = 0;
+    try {
+        const auto picture = OpenStreamedPicture(picturePath);
+        pixels = static_cast<std::uint64_t>(picture->Width()) * static_cast<std::uint64_t>(picture->Height());
+    } catch (...) {
+        return BafFreshness::OutOfDate;  // converting tells what is wrong with it
+    }
+    return FreshnessOfBaf(picturePath, pixels);
+}
+
 int ConvertPictures(const std::vector<std::string>& given, int jobs, bool quiet, bool allowLarge, bool changedOnly) {
     std::vector<std::string> paths;
-    for (const auto& path : given)
-        if (!changedOnly || !BafIsUpToDate(path)) paths.push_back(path);
+    std::vector<bool> datedAhead;
+    for (const auto& path : given) {
+        const BafFreshness freshness = changedOnly ? FreshnessOfBafFor(path) : BafFreshness::OutOfDate;
+        if (freshness == BafFreshness::UpToDate) continue;
+        paths.push_back(path);
+        datedAhead.push_back(freshness == BafFreshness::PictureDatedAhead);
+    }
     BatchOptions options;
     options.jobs = jobs;
-    options.progress = !quiet && files::os::StandardErrorIsTerminal();
-    const bool ok = RunBatch(paths.size(), GroupsByOutput(paths), options, [&](std::size_t i) {
-        return RunReportingErrors(paths[i], [&](Report& report) { WriteBaf(paths[i], allowLarge, report); });
+    options.progress = !quiet && StandardErrorIsTerminal();
+    const bool ok = RunBatch(paths.size(), GroupsByOutput(BafPathsFor(paths)), options, [&](std::size_t i) {
+        return RunReportingErrors(paths[i], [&](Report& report) {
+            // Said whether or not it converts: the next run converts it again all the same.
+            if (datedAhead[i]) report.Warn(ShownPath(paths[i]) + ": " + kDatedAheadText);
+            WriteBaf(paths[i], allowLarge, report);
+        });
     });
-    const bool said = !changedOnly || quiet || WasInterrupted() ||
-                      WriteLine(Stream::Output, SkippedLine(given.size() - paths.size()));
+    const std::size_t skipped = given.size() - paths.size();
+    const bool said = quiet || skipped == 0 || WasInterrupted() || WriteLine(Stream::Output, SkippedLine(skipped));
     return ok && said ? 0 : 1;
 }
 
@@ -181,6 +167,9 @@ Report ConvertAndReport(const std::string& path, bool sayConverted, bool allowLa
     *changedWhileRead = true;
     return {};
 }
+
+const char* const kDatedAheadText =
+    "its time is ahead of this computer's clock: --changed converts it each time until then";
 
 std::string SkippedLine(std::size_t skipped) {
     return skipped == 1 ? "1 picture skipped, its .baf up to date"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/batch.h"
+#include "conversion/baf_freshness.h"
 
 namespace tintwell::cli {
 
@@ -17,7 +18,8 @@ namespace tintwell::cli {
 
 // Writes PICTURE.baf beside each picture, `jobs` pictures at a time. With
 // changedOnly, only those whose .baf is missing or out of date, then how many
-// were skipped (SkippedLine) unless quiet.
+// were skipped (SkippedLine) unless quiet or none was; a picture dated ahead
+// of the clock is converted with a word (kDatedAheadText).
 int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet, bool allowLarge,
                     bool changedOnly = false);
 
@@ -27,6 +29,13 @@ int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet,
 // saved) gives no line but sets it.
 Report ConvertAndReport(const std::string& path, bool sayConverted, bool allowLarge,
                          bool* changedWhileRead = nullptr);
+
+// Whether the picture's .baf is up to date (see FreshnessOfBaf): the picture
+// is opened for its size; one that cannot be is out of date, converting tells why.
+BafFreshness FreshnessOfBafFor(const std::string& picturePath);
+
+// What is said of a picture dated ahead of the clock, which --changed converts every time.
+extern const char* const kDatedAheadText;
 
 // "<n> pictures skipped, their .baf up to date".
 std::string SkippedLine(std::size_t skipped);

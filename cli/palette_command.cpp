@@ -50,7 +50,7 @@ int WritePalette(PaletteFormat format, const std::string& outPath) {
         WritePaletteFile(format, outPath);
         return 0;
     } catch (const OutputError& e) {
-        WriteLine(Stream::Error, ShownPath(e.Path()) + ": " + e.what());
+        WriteLine(Stream::Error, ShownPath(e.Path()) + ": " + e.Reason());
     } catch (const std::exception& e) {
         WriteLine(Stream::Error, ShownPath(outPath) + ": " + e.what());
     }

@@ -38,9 +38,9 @@ bool ErrorTakesEscapes();
 std::vector<std::string> ExpandWildcards(const std::vector<std::string>& arguments,
                                          std::vector<std::string>& unmatched);
 
-// What tells two names of files apart as this system does: on Windows case
-// does not count, and "/" is "\". The name should be absolute.
-std::string ComparableName(const std::string& absolute);
+// Whether standard error is a terminal (on Windows, a console), where a
+// progress line can be shown and erased.
+bool StandardErrorIsTerminal();
 
 // From here on, bytes written to standard output reach it unchanged (Windows
 // would turn each \n into \r\n), for a binary file written there.

@@ -1,9 +1,12 @@
 // tintwell-cli's side of the system on POSIX systems.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 #include "cli/interrupt.h"
+#include "cli/streams.h"
 #include "cli/system.h"
 
 namespace tintwell::cli {
@@ -35,7 +38,7 @@ std::vector<std::string> ExpandWildcards(const std::vector<std::string>& argumen
     return arguments;
 }
 
-std::string ComparableName(const std::string& absolute) { return absolute; }
+bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 void StandardOutputInBinary() {}
 
@@ -48,7 +51,7 @@ void CatchInterrupts() {
 
 void DieOfInterrupt() {
     const int signal = InterruptCause();
-    std::fflush(stdout);
+    FlushBeforeDying();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
     std::_Exit(128 + signal);

@@ -12,7 +12,9 @@
 #include <string_view>
 
 #include "cli/interrupt.h"
+#include "cli/streams.h"
 #include "cli/system.h"
+#include "files/system.h"
 #include "files/utf16.h"
 
 namespace tintwell::cli {
@@ -67,8 +69,7 @@ bool NameBefore(const std::wstring& a, const std::wstring& b) {
 
 // The files (never folders) in the folder of `pattern` whose names match its last part.
 std::vector<std::string> FilesMatching(const std::string& pattern) {
-    const std::size_t cut = pattern.find_last_of("\\/:");
-    const std::string folder = cut == std::string::npos ? "" : pattern.substr(0, cut + 1);
+    const std::string folder = pattern.substr(0, files::os::NameStart(pattern));
     const auto wide = files::os::Utf16FromUtf8(pattern);
     const auto last = files::os::Utf16FromUtf8(pattern.substr(folder.size()));
     if (!wide || !last || folder.find_first_of("*?") != std::string::npos) return {};
@@ -108,16 +109,9 @@ std::vector<std::string> ExpandWildcards(const std::vector<std::string>& argumen
     return expanded;
 }
 
-std::string ComparableName(const std::string& absolute) {
-    auto wide = files::os::Utf16FromUtf8(absolute);
-    if (!wide || wide->empty()) return absolute;
-    std::replace(wide->begin(), wide->end(), L'/', L'\\');
-    // The system's own upper case, as its file systems compare names.
-    std::wstring upper(wide->size(), L'\0');
-    if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide->c_str(), static_cast<int>(wide->size()),
-                        upper.data(), static_cast<int>(upper.size()), nullptr, nullptr, 0) == 0)
-        return absolute;
-    return files::os::Utf8FromUtf16(upper);
+bool StandardErrorIsTerminal() {
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
 std::vector<std::string> ArgumentsInUtf8(int, char**) {
@@ -131,6 +125,9 @@ std::vector<std::string> ArgumentsInUtf8(int, char**) {
 }
 
 void PrepareStandardStreams() {
+    // Unbuffered, as everywhere: each line reaches a file or pipe as it is
+    // written, not at the end (the C run-time buffers it when not a console).
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
     // The progress line is erased with spaces, not with an escape sequence:
     // consoles before Windows 10 refuse those, and Wine's takes the mode but
     // shows them as text.
@@ -174,9 +171,11 @@ void StandardOutputInBinary() {
 void CatchInterrupts() { ::SetConsoleCtrlHandler(NoteConsoleEvent, TRUE); }
 
 void DieOfInterrupt() {
-    std::fflush(stdout);
-    std::fflush(stderr);
+    FlushBeforeDying();
     RestoreConsole();
+    // Not ExitProcess: the C run-time would flush the streams on the way,
+    // waiting for a write that was given up.
+    ::TerminateProcess(::GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
     ::ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 

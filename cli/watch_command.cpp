@@ -13,6 +13,7 @@
 #include "conversion/baf_freshness.h"
 #include "files/io_error.h"
 #include "files/picture_watch.h"
+#include "files/utf8_path.h"
 
 namespace tintwell::cli {
 
@@ -27,8 +28,6 @@ constexpr auto kQuiet = 100ms;
 // How long a wait for events lasts at most, so that Ctrl-C is noticed soon
 // on systems where it does not cut the wait short.
 constexpr auto kLongestWait = 250ms;
-
-std::filesystem::path PathOf(const std::string& utf8) { return std::u8string(utf8.begin(), utf8.end()); }
 
 // What convert takes; a build that cannot read PNG says so for each, as convert does.
 std::vector<std::string> Extensions() { return {".bmp", ".png"}; }
@@ -73,7 +72,7 @@ void LookAtEveryPicture(const std::vector<std::string>& folders, int jobs, bool 
             // After lost events, a version converted already (one with a
             // colour error has no .baf) is not converted again.
             if (!watch.Seen(picture)) continue;
-            if (BafIsUpToDate(picture))
+            if (FreshnessOfBafFor(picture) == BafFreshness::UpToDate)
                 ++skipped;
             else
                 toConvert.push_back(picture);
@@ -91,7 +90,7 @@ int WatchFolders(const std::vector<std::string>& given, int jobs, bool allowLarg
     std::set<std::filesystem::path> seen;
     for (const auto& folder : given) {
         std::error_code error;
-        const auto status = std::filesystem::status(PathOf(folder), error);
+        const auto status = std::filesystem::status(files::PathFromUtf8(folder), error);
         if (!std::filesystem::exists(status)) {
             WriteLine(Stream::Error, ShownPath(folder) + ": Folder not found");
             continue;
@@ -100,8 +99,8 @@ int WatchFolders(const std::vector<std::string>& given, int jobs, bool allowLarg
             WriteLine(Stream::Error, ShownPath(folder) + ": Not a folder");
             continue;
         }
-        const auto canonical = std::filesystem::weakly_canonical(PathOf(folder), error);
-        if (seen.insert(error ? PathOf(folder) : canonical).second) folders.push_back(folder);
+        const auto canonical = std::filesystem::weakly_canonical(files::PathFromUtf8(folder), error);
+        if (seen.insert(error ? files::PathFromUtf8(folder) : canonical).second) folders.push_back(folder);
     }
     if (folders.empty()) return 1;
 

@@ -5,11 +5,13 @@
 
 namespace tintwell {
 
-bool BafIsUpToDate(const std::string& picturePath) {
+BafFreshness FreshnessOfBaf(const std::string& picturePath, std::uint64_t pixels) {
     const auto picture = files::os::FactsOfNamed(picturePath);
-    if (!picture) return false;  // converting tells what is wrong with it
+    if (!picture) return BafFreshness::OutOfDate;  // converting tells what is wrong with it
+    if (picture->modified > files::os::TimeNow()) return BafFreshness::PictureDatedAhead;
     const auto baf = files::os::FactsOfNamed(BafPathFor(picturePath));
-    return baf && baf->modified > picture->modified;
+    const bool upToDate = baf && baf->regular && baf->size == pixels && baf->modified > picture->modified;
+    return upToDate ? BafFreshness::UpToDate : BafFreshness::OutOfDate;
 }
 
 }  // namespace tintwell

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <exception>
+#include <memory>
 #include <vector>
 
+#include "conversion/error_text.h"
 #include "files/io_error.h"
 #include "files/output_file.h"
+#include "files/system.h"
 #include "conversion/palette.h"
 
 namespace tintwell {
@@ -34,13 +38,24 @@ void ResetProgressQuietly(const ProgressReceiver& progress) noexcept {
 }  // namespace
 
 ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath, std::int32_t lastRow,
-                                std::int32_t lastColumn, const ProgressReceiver& progress, const CancelCheck& cancel,
+                                std::int32_t lastColumn, const ProgressReceiver& receiver, const CancelCheck& cancel,
                                 int pieceWidth) {
     const std::size_t width = lastColumn < 0 ? 0 : static_cast<std::size_t>(lastColumn) + 1;
     const std::uint64_t height = lastRow < 0 ? 0 : static_cast<std::uint64_t>(lastRow) + 1;
     // Removed again on every way out but a completed run; an earlier .baf
-    // stays as it was until the new one is complete.
-    PendingOutput output(BafPathFor(sourcePath), width * height);
+    // stays as it was until the new one is complete. One that cannot be
+    // replaced (read-only, in a read-only folder) is told only after the
+    // picture is read: a wrong colour is what the user must hear of first.
+    std::unique_ptr<PendingOutput> output;
+    std::exception_ptr notReplaceable;
+    try {
+        output = std::make_unique<PendingOutput>(BafPathFor(sourcePath), width * height);
+    } catch (const OutputError&) {
+        notReplaceable = std::current_exception();
+    }
+    // Reading only for a colour to tell of shows no progress: nothing is made.
+    const ProgressReceiver none;
+    const ProgressReceiver& progress = output ? receiver : none;
     try {
         const std::size_t piece = std::min(width, static_cast<std::size_t>(std::max(pieceWidth, 1)));
         std::vector<Colour> colours(piece);
@@ -54,7 +69,7 @@ ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath,
                 const std::size_t wrong = FindPaletteIndices({colours.data(), count}, {slots.data(), count});
                 if (wrong < count) {
                     if (progress) progress(0);
-                    output.Discard();
+                    if (output) output->Discard();
                     const int column = static_cast<int>(first + wrong);
                     const Colour colour = picture.Pixel(column, y);
                     // The earlier .baf no longer matches the picture; but it goes
@@ -64,18 +79,24 @@ ConversionOutcome RunConversion(Picture& picture, const std::string& sourcePath,
                     auto outcome = ConversionOutcome::InvalidColour(column, y, colour);
                     // A failure to delete it is told after the colour, which is
                     // still what the user must hear of first.
+                    if (!output) {
+                        if (files::os::FactsOfNamed(BafPathFor(sourcePath)))
+                            outcome.earlierNotRemoved = ErrorText(notReplaceable);
+                        return outcome;
+                    }
                     try {
-                        output.DiscardWithEarlier();
+                        output->DiscardWithEarlier();
                     } catch (const OutputError& error) {
                         outcome.earlierNotRemoved = error.what();
                     }
                     return outcome;
                 }
-                output.Append({slots.data(), count});
+                if (output) output->Append({slots.data(), count});
             }
         }
         picture.ConfirmUnchanged();
-        output.Commit();
+        if (!output) std::rethrow_exception(notReplaceable);
+        output->Commit();
         if (progress) progress(0);
         return ConversionOutcome::Completed();
     } catch (...) {

@@ -46,7 +46,9 @@ int ProgressAtRow(std::int32_t row, std::int32_t lastRow);
 // Whichever way it ends, progress ends at 0 and no unfinished file is left;
 // errors (OutputError for the .baf, or whatever the picture raises,
 // FileChangedError among them) go on to the caller after that clean-up. If the
-// .baf could not be replaced, nothing happens but the error.
+// .baf cannot be replaced (read-only, a folder of that name), the picture is
+// still read: a wrong colour is the outcome, with why the earlier .baf stays
+// when there is one; otherwise that error is raised once all is read.
 // Without a receiver no progress is worked out at all; cancel, when given, is
 // called before each row and stops the run by throwing. Rows wider than
 // pieceWidth are read and written in pieces of that many pixels.

@@ -53,13 +53,12 @@ struct FolderEvents::State {
 
 FolderEvents::FolderEvents(const std::vector<std::string>& paths) : state_(std::make_unique<State>()) {
     for (const std::string& path : paths) {
-        const auto wide = Utf16FromUtf8(path);
-        if (!wide) throw IoErrorFromCode(kInvalidFilenameCode);
+        const std::wstring wide = NameForSystem(path);
         auto folder = std::make_unique<Folder>();
         folder->path = path;
         folder->overlapped.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
         if (!folder->overlapped.hEvent) throw IoErrorFromSystem(static_cast<int>(::GetLastError()));
-        folder->handle = ::CreateFileW(wide->c_str(), FILE_LIST_DIRECTORY,
+        folder->handle = ::CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
         if (folder->handle == INVALID_HANDLE_VALUE) {

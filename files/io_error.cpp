@@ -15,4 +15,8 @@ IoError IoErrorFromCode(int code) {
     }
 }
 
+IoError IsAFolderError() { return {kAccessDeniedCode, "File access denied", "Is a folder"}; }
+
+IoError NotARegularFileError() { return {kAccessDeniedCode, "File access denied", "Not a regular file"}; }
+
 }  // namespace tintwell

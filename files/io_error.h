@@ -10,12 +10,19 @@ namespace tintwell {
 // table does not name keeps the system's own number: "I/O error <number>".
 class IoError : public std::runtime_error {
 public:
-    IoError(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
+    IoError(int code, const std::string& text, std::string reason = {})
+        : std::runtime_error(text), code_(code), reason_(std::move(reason)) {}
 
     int Code() const { return code_; }
+    // The condition in plain words: where the table's text names only its
+    // kind ("File access denied" for a folder), the real reason ("Is a
+    // folder"); otherwise the table's text. The command line tells this one;
+    // the window programs keep the table's exact text.
+    std::string Reason() const { return reason_.empty() ? std::string(what()) : reason_; }
 
 private:
     int code_;
+    std::string reason_;
 };
 
 // An IoError of an output being written, naming the output by its final name
@@ -37,6 +44,11 @@ inline constexpr int kTooManyFilesCode = 4;
 inline constexpr int kAccessDeniedCode = 5;
 inline constexpr int kReadBeyondEndCode = 100;
 inline constexpr int kDiskFullCode = 101;
+
+// "File access denied", with the real reason, for a name that leads to
+// something that is not a file of data.
+IoError IsAFolderError();
+IoError NotARegularFileError();
 
 // The error for one of the table's own numbers.
 IoError IoErrorFromCode(int code);

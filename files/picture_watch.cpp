@@ -8,6 +8,7 @@
 
 #include "files/folder_events.h"
 #include "files/io_error.h"
+#include "files/utf8_path.h"
 
 namespace tintwell {
 
@@ -26,12 +27,6 @@ bool SameVersion(const files::os::FileFacts& a, const files::os::FileFacts& b) {
     return a.SameFileAs(b) && a.size == b.size && a.modified == b.modified;
 }
 
-std::filesystem::path PathOf(const std::string& utf8) { return std::u8string(utf8.begin(), utf8.end()); }
-
-std::string Utf8Of(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
 
 }  // namespace
 
@@ -47,9 +42,9 @@ bool IsWatchedName(std::string_view name, std::span<const std::string> extension
 std::vector<std::string> WatchedPicturesIn(const std::string& folder, std::span<const std::string> extensions) {
     std::vector<std::string> pictures;
     std::error_code error;
-    std::filesystem::directory_iterator entries(PathOf(folder), error);
+    std::filesystem::directory_iterator entries(files::PathFromUtf8(folder), error);
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-        const std::string name = Utf8Of(entries->path().filename());
+        const std::string name = files::Utf8FromPath(entries->path().filename());
         std::error_code typeError;
         if (IsWatchedName(name, extensions) && !entries->is_directory(typeError))
             pictures.push_back(files::os::JoinPath(folder, name));

@@ -1,8 +1,12 @@
 #pragma once
 
-// Everything Tintwell asks of the operating system, in one small interface:
-// the rest of the program never calls it directly. Each function raises an
-// IoError (see io_error.h) when the system refuses.
+// What the file layer asks of the operating system about files, names and
+// its own process, one file per system behind this interface; the rest of the
+// program reaches files only through the file layer. Other questions are
+// asked elsewhere: a folder's changes in folder_events.h, the command line's
+// streams, arguments and interrupts in cli/system.h, and the window programs'
+// in their own front ends. Each function raises an IoError (see io_error.h)
+// when the system refuses.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,8 +28,10 @@ struct FileFacts {
     // Two names lead to the same file when both numbers are equal.
     std::uint64_t volume = 0;
     std::uint64_t number = 0;
-    // When the content last changed, in the system's own units.
+    // When the content last changed, in the system's own units (see TimeNow).
     std::int64_t modified = 0;
+    // A file of data: not a folder, a pipe or a device.
+    bool regular = false;
 
     bool SameFileAs(const FileFacts& other) const { return volume == other.volume && number == other.number; }
 };
@@ -55,24 +61,30 @@ struct EarlierAccess {
 };
 
 // Raises the IoError that replacing `path` with a new file would meet, and
-// creates nothing: a folder of that name ("File access denied"), a file the
+// creates nothing: a folder of that name ("Is a folder"), a file the
 // user may not write ("File access denied"), a bad or over-long name ("Invalid
 // filename", "File not found"). A symbolic link of that name is replaceable
 // (the link goes, not what it leads to) unless it leads to something other
 // than a regular file; anything else that is not a regular file (a pipe, a
-// device) is refused. Whether the folder takes a new file is not checked here:
-// creating the file tells. Otherwise gives what the new file is to keep.
+// device) is refused ("Not a regular file"). Whether the folder takes a new
+// file is not checked here: creating the file tells. Otherwise gives what
+// the new file is to keep.
 EarlierAccess CheckReplaceable(const std::string& path);
-// Where the last name in `path` (the file's own, without its folder) begins.
+// Where the last name in `path` (the file's own, without its folder) begins:
+// after the last "/", and on Windows also "\" or a drive's ":".
 std::size_t NameStart(const std::string& path);
+// What tells two names of files apart as this system does: on Windows case
+// does not count, and "/" is "\". The name should be absolute.
+std::string ComparableName(const std::string& absolute);
 // Creates the file for writing only if no file of that name exists; a closed
 // handle (IsOpen false) when the name is taken.
 FileHandle CreateNew(const std::string& path);
-// Gives the new file the permission bits (read, write, run; not set-user,
-// set-group or sticky) and the group of the earlier regular file, as
+// Gives the new file every permission bit (read, write, run, set-user,
+// set-group and sticky) and the group of the earlier regular file, as
 // an editor saving through a rename does, so that replacing a file never
 // opens it to more people, nor shuts out its group. Where that group cannot be
-// given (the user is not a member), its rights become those of everyone else.
+// given (the user is not a member), its rights become those of everyone else,
+// and the set-group bit, which would stand for another group, goes.
 // Nothing when it was missing or a link, which the new file replaces as
 // a file of its own: it keeps the default the system gave it (on POSIX
 // systems, the umask's). On Windows, nothing: a file's rights come from its
@@ -94,7 +106,13 @@ void Rename(const std::string& from, const std::string& to);
 
 // A number that no other running process shares (but a child forked from this one).
 unsigned ProcessNumber();
-bool StandardErrorIsTerminal();
+// Whether a process of that number is running (or may be: when the system
+// will not tell, it counts as running).
+bool ProcessIsRunning(unsigned number);
+// The time now, in the units of FileFacts::modified.
+std::int64_t TimeNow();
+// How many of those units make a second.
+std::int64_t TimeUnitsPerSecond();
 // From here on, a write beyond the process's file-size limit fails like any
 // other write (IoError "Disk full") instead of ending the process, so that
 // the writer can clean up and say what went wrong.

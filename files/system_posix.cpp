@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <ctime>
 #include <optional>
 
 #include "files/io_error.h"
@@ -22,8 +24,8 @@ IoError IoErrorFromSystem(int systemError) {
         case ENFILE: return IoErrorFromCode(kTooManyFilesCode);
         case EACCES:
         case EPERM:
-        case EROFS:
-        case EISDIR: return IoErrorFromCode(kAccessDeniedCode);
+        case EROFS: return IoErrorFromCode(kAccessDeniedCode);
+        case EISDIR: return IsAFolderError();
         case ENOSPC:
         case EDQUOT:
         case EFBIG: return IoErrorFromCode(kDiskFullCode);
@@ -59,7 +61,12 @@ namespace {
 FileFacts FactsFrom(const struct stat& status) {
     return {static_cast<std::uint64_t>(status.st_size), static_cast<std::uint64_t>(status.st_dev),
             static_cast<std::uint64_t>(status.st_ino),
-            std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec};
+            std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec, S_ISREG(status.st_mode)};
+}
+
+// The real reason a name that is not a file of data cannot be read or replaced.
+[[noreturn]] void RefuseKind(mode_t mode) {
+    throw S_ISDIR(mode) ? IsAFolderError() : NotARegularFileError();
 }
 
 }  // namespace
@@ -70,8 +77,10 @@ FileHandle OpenForReading(const std::string& path, FileFacts& facts) {
     if (fd < 0) Fail();
     struct stat status {};
     if (::fstat(fd, &status) != 0) CloseAndFail(fd, errno);
-    if (S_ISDIR(status.st_mode)) CloseAndFail(fd, EISDIR);
-    if (!S_ISREG(status.st_mode)) CloseAndFail(fd, EACCES);
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        RefuseKind(status.st_mode);
+    }
     facts = FactsFrom(status);
     return {fd};
 }
@@ -114,22 +123,22 @@ EarlierAccess CheckReplaceable(const std::string& path) {
         // a link to a folder or a device is not taken for an old output.
         struct stat target {};
         if (::stat(path.c_str(), &target) != 0) return {};  // leads nowhere
-        if (S_ISDIR(target.st_mode)) throw IoErrorFromSystem(EISDIR);
-        if (!S_ISREG(target.st_mode)) throw IoErrorFromSystem(EACCES);
+        if (!S_ISREG(target.st_mode)) RefuseKind(target.st_mode);
         return {};
     }
-    if (S_ISDIR(own.st_mode)) throw IoErrorFromSystem(EISDIR);
-    if (!S_ISREG(own.st_mode)) throw IoErrorFromSystem(EACCES);
+    if (!S_ISREG(own.st_mode)) RefuseKind(own.st_mode);
     // A rename could replace a file the user may not write, as long as the
     // folder allows it: refuse exactly what opening it for writing would.
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) Fail();
-    return {true, static_cast<std::uint32_t>(own.st_mode & 0777), static_cast<std::uint64_t>(own.st_gid)};
+    return {true, static_cast<std::uint32_t>(own.st_mode & 07777), static_cast<std::uint64_t>(own.st_gid)};
 }
 
 std::size_t NameStart(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? 0 : slash + 1;
 }
+
+std::string ComparableName(const std::string& absolute) { return absolute; }
 
 FileHandle CreateNew(const std::string& path) {
     const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL);
@@ -145,7 +154,7 @@ void KeepAccessOf(const EarlierAccess& earlier, FileHandle file) {
     mode_t mode = static_cast<mode_t>(earlier.permissions);
     const auto group = static_cast<gid_t>(earlier.group);
     if (group != now.st_gid && ::fchown(Fd(file), static_cast<uid_t>(-1), group) != 0)
-        mode = (mode & 0707) | ((mode & 07) << 3);
+        mode = (mode & 05707) | ((mode & 07) << 3);
     // Only when they differ: a file system without rights (FAT) refuses any change.
     if ((now.st_mode & 07777) != mode && ::fchmod(Fd(file), mode) != 0) Fail();
 }
@@ -206,7 +215,20 @@ unsigned ProcessNumber() {
     return number;
 }
 
-bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+bool ProcessIsRunning(unsigned number) {
+    // Beyond a pid_t, kill would take the number for a process group.
+    if (number == 0 || number > static_cast<unsigned>(INT_MAX)) return false;
+    // EPERM: running, as another user.
+    return ::kill(static_cast<pid_t>(number), 0) == 0 || errno != ESRCH;
+}
+
+std::int64_t TimeNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+std::int64_t TimeUnitsPerSecond() { return 1'000'000'000; }
 
 void ReportFileSizeLimitAsWriteErrors() {
     // Ignored, SIGXFSZ no longer kills: write() stores what fits and then

@@ -47,13 +47,6 @@ FileHandle FromHandle(HANDLE handle) { return {reinterpret_cast<std::intptr_t>(h
     throw IoErrorFromSystem(static_cast<int>(error));
 }
 
-std::wstring Wide(const std::string& path) {
-    // A name that is not UTF-8 cannot name any file.
-    const auto wide = Utf16FromUtf8(path);
-    if (!wide) throw IoErrorFromCode(kInvalidFilenameCode);
-    return *wide;
-}
-
 // Others may read, change and delete the file while we hold it, as on POSIX
 // systems; the picture's reader notices a change itself.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -72,6 +65,12 @@ std::optional<std::wstring> Utf16FromUtf8(const std::string& text) {
     std::wstring wide(static_cast<std::size_t>(needed), L'\0');
     ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), needed);
     return wide;
+}
+
+std::wstring NameForSystem(const std::string& path) {
+    const auto wide = Utf16FromUtf8(path);
+    if (!wide) throw IoErrorFromCode(kInvalidFilenameCode);
+    return *wide;
 }
 
 std::string Utf8FromUtf16(const std::wstring& text) {
@@ -94,6 +93,8 @@ bool FactsFrom(HANDLE handle, FileFacts& facts) {
     // In 100 ns steps since 1601.
     facts.modified = static_cast<std::int64_t>((std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) |
                                                information.ftLastWriteTime.dwLowDateTime);
+    facts.regular =
+        ::GetFileType(handle) == FILE_TYPE_DISK && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     return true;
 }
 
@@ -107,11 +108,23 @@ HANDLE OpenToAsk(const std::wstring& path) {
 }  // namespace
 
 FileHandle OpenForReading(const std::string& path, FileFacts& facts) {
+    const std::wstring wide = NameForSystem(path);
     const HANDLE handle =
-        ::CreateFileW(Wide(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) Fail();
-    // A folder fails to open above; a device or a pipe (CON, NUL, \\.\pipe\…) opens, and is refused here.
-    if (::GetFileType(handle) != FILE_TYPE_DISK) CloseAndFail(handle, ERROR_ACCESS_DENIED);
+        ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        // A folder fails to open as access denied: say what it is.
+        const DWORD error = ::GetLastError();
+        const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            throw IsAFolderError();
+        throw IoErrorFromSystem(static_cast<int>(error));
+    }
+    // A device or a pipe (CON, NUL, \\.\pipe\…) opens, and is refused here.
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        ::CloseHandle(handle);
+        throw NotARegularFileError();
+    }
     if (!FactsFrom(handle, facts)) CloseAndFail(handle, ::GetLastError());
     return FromHandle(handle);
 }
@@ -154,12 +167,10 @@ std::size_t ReadAt(FileHandle file, std::uint64_t offset, std::span<std::uint8_t
 }
 
 EarlierAccess CheckReplaceable(const std::string& path) {
-    const std::wstring wide = Wide(path);
+    const std::wstring wide = NameForSystem(path);
     // Windows takes names of up to 255 UTF-16 units, but does not always say
     // so before a file of that name is looked for.
-    const std::size_t nameStart = wide.find_last_of(L"/\\:");
-    if (wide.size() - (nameStart == std::wstring::npos ? 0 : nameStart + 1) > 255)
-        throw IoErrorFromSystem(ERROR_FILENAME_EXCED_RANGE);
+    if (NameForSystem(path.substr(NameStart(path))).size() > 255) throw IoErrorFromSystem(ERROR_FILENAME_EXCED_RANGE);
     // The name's own attributes: a link's, not those of what it leads to.
     const DWORD own = ::GetFileAttributesW(wide.c_str());
     if (own == INVALID_FILE_ATTRIBUTES) {
@@ -178,8 +189,9 @@ EarlierAccess CheckReplaceable(const std::string& path) {
     ::CloseHandle(target);
     // A link is replaced, so what it leads to need not be writable; but a
     // link to a folder or a device is not taken for an old output.
-    if (!known || type != FILE_TYPE_DISK || (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        throw IoErrorFromSystem(ERROR_ACCESS_DENIED);
+    if (type != FILE_TYPE_DISK) throw NotARegularFileError();  // a device, a pipe
+    if (!known) throw IoErrorFromSystem(ERROR_ACCESS_DENIED);
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) throw IsAFolderError();
     if (own & FILE_ATTRIBUTE_REPARSE_POINT) return {};
     // The new file is renamed over this one only at the end: refuse now what
     // would stop it then, as opening it for writing and deleting would (its
@@ -199,8 +211,20 @@ std::size_t NameStart(const std::string& path) {
     return end == std::string::npos ? 0 : end + 1;
 }
 
+std::string ComparableName(const std::string& absolute) {
+    auto wide = Utf16FromUtf8(absolute);
+    if (!wide || wide->empty()) return absolute;
+    std::replace(wide->begin(), wide->end(), L'/', L'\\');
+    // The system's own upper case, as its file systems compare names.
+    std::wstring upper(wide->size(), L'\0');
+    if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide->c_str(), static_cast<int>(wide->size()),
+                        upper.data(), static_cast<int>(upper.size()), nullptr, nullptr, 0) == 0)
+        return absolute;
+    return Utf8FromUtf16(upper);
+}
+
 FileHandle CreateNew(const std::string& path) {
-    const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+    const HANDLE handle = ::CreateFileW(NameForSystem(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
@@ -215,32 +239,39 @@ void KeepAccessOf(const EarlierAccess&, FileHandle) {
     // unless someone gave it others; the read-only mark is refused beforehand.
 }
 
-std::size_t WriteSomeAt(FileHandle file, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+namespace {
+
+// Writes from the start of bytes through write(done, wanted, written), one
+// WriteFile of at most kLargestPiece; stops at the first short write, which
+// means the system could store no more.
+template <typename WriteOnce>
+std::size_t WriteUntilShort(std::span<const std::uint8_t> bytes, WriteOnce writeOnce) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const auto wanted = static_cast<DWORD>(std::min(bytes.size() - done, kLargestPiece));
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>((offset + done) & 0xFFFFFFFFu);
-        at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
         DWORD written = 0;
-        if (!::WriteFile(Handle(file), bytes.data() + done, wanted, &written, &at)) Fail();
+        if (!writeOnce(done, wanted, written)) Fail();
         done += written;
         if (written < wanted) break;
     }
     return done;
 }
 
+}  // namespace
+
+std::size_t WriteSomeAt(FileHandle file, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    return WriteUntilShort(bytes, [&](std::size_t done, DWORD wanted, DWORD& written) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>((offset + done) & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+        return ::WriteFile(Handle(file), bytes.data() + done, wanted, &written, &at) != 0;
+    });
+}
+
 std::size_t WriteSome(FileHandle file, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const auto wanted = static_cast<DWORD>(std::min(bytes.size() - done, kLargestPiece));
-        DWORD written = 0;
-        if (!::WriteFile(Handle(file), bytes.data() + done, wanted, &written, nullptr)) Fail();
-        done += written;
-        // A short write means the system could store no more.
-        if (written < wanted) break;
-    }
-    return done;
+    return WriteUntilShort(bytes, [&](std::size_t done, DWORD wanted, DWORD& written) {
+        return ::WriteFile(Handle(file), bytes.data() + done, wanted, &written, nullptr) != 0;
+    });
 }
 
 void Close(FileHandle file) {
@@ -250,12 +281,12 @@ void Close(FileHandle file) {
 void CloseQuietly(FileHandle file) noexcept { ::CloseHandle(Handle(file)); }
 
 void Erase(const std::string& path) {
-    if (!::DeleteFileW(Wide(path).c_str())) Fail();
+    if (!::DeleteFileW(NameForSystem(path).c_str())) Fail();
 }
 
 void Rename(const std::string& from, const std::string& to) {
     // Replaces a file of that name, or a link itself, never what a link points to.
-    if (!::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING)) Fail();
+    if (!::MoveFileExW(NameForSystem(from).c_str(), NameForSystem(to).c_str(), MOVEFILE_REPLACE_EXISTING)) Fail();
 }
 
 unsigned ProcessNumber() { return static_cast<unsigned>(::GetCurrentProcessId()); }
@@ -264,10 +295,22 @@ void ReportFileSizeLimitAsWriteErrors() {
     // Windows has no file-size limit of a process: a write fails only when the disk is full.
 }
 
-bool StandardErrorIsTerminal() {
-    DWORD mode = 0;
-    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+bool ProcessIsRunning(unsigned number) {
+    const HANDLE process = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, number);
+    if (process == nullptr) return ::GetLastError() != ERROR_INVALID_PARAMETER;  // no such process
+    // A process that ended but is still held open by another keeps its number.
+    const bool running = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    ::CloseHandle(process);
+    return running;
 }
+
+std::int64_t TimeNow() {
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    return static_cast<std::int64_t>((std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime);
+}
+
+std::int64_t TimeUnitsPerSecond() { return 10'000'000; }
 
 void AdviseLargePages(void*, std::size_t) noexcept {
     // Large pages on Windows need a privilege that ordinary users lack.

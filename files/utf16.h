@@ -13,6 +13,9 @@ namespace tintwell::files::os {
 std::optional<std::wstring> Utf16FromUtf8(const std::string& text);
 // Unpaired surrogates, which Windows allows in names, become U+FFFD.
 std::string Utf8FromUtf16(const std::wstring& text);
+// A path as Windows' calls take it; one that is not UTF-8 cannot name any
+// file, and raises IoError "Invalid filename".
+std::wstring NameForSystem(const std::string& path);
 
 }  // namespace tintwell::files::os
 

@@ -131,6 +131,8 @@ public:
     bool Interrupt(const Interruption& how) { return ::kill(child_, how.signal) == 0; }
     // What it has written on standard output so far, while it runs.
     std::string OutSoFar() const { return ReadText(capture_.File("out")); }
+    // And on standard error.
+    std::string ErrSoFar() const { return ReadText(capture_.File("err")); }
     CliResult Finish() {
         long peakKiB = 0;
         const int status = WaitForCli(child_, &peakKiB);

@@ -133,6 +133,8 @@ public:
     bool Interrupt(const Interruption& how) { return ::GenerateConsoleCtrlEvent(how.event, 0) != 0; }
     // What it has written on standard output so far, while it runs.
     std::string OutSoFar() const { return WithUnixLines(ReadText(capture_.File("out"))); }
+    // And on standard error.
+    std::string ErrSoFar() const { return WithUnixLines(ReadText(capture_.File("err"))); }
 
     CliResult Finish() {
         if (process_ == nullptr) return {};

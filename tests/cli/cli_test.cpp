@@ -550,6 +550,34 @@ TEST(CliRender, RefusesBadInputWritingNothing) {
     EXPECT_TRUE(dir.Listing().empty());
 }
 
+#ifndef _WIN32
+// A device read or written as a file: the real reason, not "File access
+// denied", which would send a user to look at the file's rights.
+TEST(CliUsage, ADeviceIsNotARegularFileForAnyCommand) {
+    TempDir dir;
+    const std::string picture = dir.File("p.bmp");
+    WriteBytes(picture, Bmp24(1, 1, {testing::kOffPalette}));
+    const std::string device = dir.File("device.bmp");
+    std::filesystem::create_symlink("/dev/null", PathOf(device));
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"convert", device}, device + ": Not a regular file\n"},
+        {{"check", device}, device + ": Not a regular file\n"},
+        {{"fix", "-o", "/dev/null", picture}, picture + ": /dev/null: Not a regular file\n"},
+        {{"palette", "gpl", "/dev/null"}, "/dev/null: Not a regular file\n"},
+    };
+    for (const Case& c : cases) {
+        const CliResult result = RunCli(c.args);
+        EXPECT_EQ(result.status, 1) << c.args[0];
+        EXPECT_EQ(result.err, c.err);
+    }
+    EXPECT_EQ(dir.Listing(), (std::vector<std::string>{"device.bmp", "p.bmp"}));
+}
+#endif
+
 TEST(CliRender, RefusesAnOutputItMayNotReplaceTouchingNothing) {
     struct Case {
         const char* name;
@@ -559,7 +587,7 @@ TEST(CliRender, RefusesAnOutputItMayNotReplaceTouchingNothing) {
     };
     const Case cases[] = {
         {"a folder", [](const TempDir& dir) { std::filesystem::create_directory(dir.File("out.bmp")); }, "out.bmp",
-         "File access denied"},
+         "Is a folder"},
         // Renamed over the .baf, the bitmap would take the place of what it was made from.
         {"the .baf itself", [](const TempDir&) {}, "p.baf", "The output cannot be the file being read"},
 #ifndef _WIN32

@@ -3,7 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <thread>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -129,7 +135,7 @@ TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
          .status = 1, .err = "x.bmp: x.bmp.baf: File access denied\n",
          .after = {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
         {.name = "a folder in the way", .picture = Picture::Small, .before = Before::Folder, .child = plain,
-         .status = 1, .err = "x.bmp: x.bmp.baf: File access denied\n",
+         .status = 1, .err = "x.bmp: x.bmp.baf: Is a folder\n",
          .after = {"x.bmp: picture", "x.bmp.baf/ (empty)"}},
         {.name = "read-only folder", .picture = Picture::Small, .before = Before::Nothing, .child = unprivileged,
          .readOnlyFolder = true, .status = 1, .err = "x.bmp: x.bmp.baf: File access denied\n",
@@ -170,6 +176,15 @@ TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
          .after = {"x.bmp: picture, cut short", "x.bmp.baf: earlier .baf"}},
         {.name = "colour error", .picture = Picture::OffPalette, .before = Before::Baf, .child = plain, .status = 1,
          .err = "x.bmp: Invalid Babyz colour found at X 1, Y 0: A500A5\n", .after = {"x.bmp: picture"}},
+        // The colour first, then why the earlier .baf stays.
+        {.name = "colour error, read-only .baf", .picture = Picture::OffPalette, .before = Before::ReadOnlyBaf,
+         .child = unprivileged, .status = 1,
+         .err = "x.bmp: Invalid Babyz colour found at X 1, Y 0: A500A5\nx.bmp: x.bmp.baf: File access denied\n",
+         .after = {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
+        {.name = "colour error, read-only folder", .picture = Picture::OffPalette, .before = Before::Baf,
+         .child = unprivileged, .readOnlyFolder = true, .status = 1,
+         .err = "x.bmp: Invalid Babyz colour found at X 1, Y 0: A500A5\nx.bmp: x.bmp.baf: File access denied\n",
+         .after = {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.name);
@@ -320,6 +335,90 @@ TEST(CliFaults, AnOutputStreamThatFailsIsAnErrorThatLeavesNoUnfinishedFile) {
     }
 }
 
+// Whether a thread of process `pid` is blocked writing into a pipe.
+bool BlockedWritingToAPipe(pid_t pid) {
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream wchan(task.path() / "wchan");
+        std::string where;
+        if (std::getline(wchan, where) && where.find("pipe_write") != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Output into a pipe whose reader has stopped reading (it is full): Ctrl-C and
+// SIGTERM stop every command at once all the same, a worker blocked writing
+// included, and leave no unfinished file.
+TEST(CliFaults, ASignalStopsACommandBlockedWritingToAPipeNobodyReads) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;  // in the test's folder
+        int stream;                     // the one into the full pipe
+        int signal;
+    };
+    const Case cases[] = {
+        {"convert -j 2, standard error", {"convert", "-j", "2", "gone.bmp", "large.bmp"}, 2, SIGTERM},
+        {"convert -j 2, Ctrl-C", {"convert", "-j", "2", "gone.bmp", "large.bmp"}, 2, SIGINT},
+        {"convert -j 1", {"convert", "gone.bmp", "large.bmp"}, 2, SIGTERM},
+        // Its lines wait in the C library's buffer until the last flush.
+        {"check", {"check", "off.bmp", "large.bmp"}, 1, SIGINT},
+        {"watch, standard output", {"watch", "."}, 1, SIGTERM},
+        {"watch, Ctrl-C", {"watch", "-j", "2", "."}, 1, SIGINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteBytes(dir.File("large.bmp"), LargePicture());
+        WriteBytes(dir.File("off.bmp"), Bmp24(1, 1, {kOffPalette}));
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        // Filled up front, then left blocking, as a reader that stopped leaves it.
+        ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+        const std::string filler(4096, 'x');
+        while (::write(ends[1], filler.data(), filler.size()) > 0) {
+        }
+        ::fcntl(ends[1], F_SETFL, 0);
+        std::vector<std::string> args = c.args;
+        auto argv = testing::Argv(args);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(ends[0]);
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0);
+            ::dup2(null, c.stream == 1 ? 2 : 1);
+            ::dup2(ends[1], c.stream);
+            ChildSetup setup;
+            setup.folder = dir.Path().string();
+            if (!testing::PrepareChild(setup)) ::_exit(124);
+            ::execv(argv[0], argv.data());
+            ::_exit(126);
+        }
+        ::close(ends[1]);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!BlockedWritingToAPipe(child) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(BlockedWritingToAPipe(child)) << "never wrote into the full pipe";
+        const auto signalled = std::chrono::steady_clock::now();
+        ::kill(child, c.signal);
+        // Not a speed check: only that it ends at all; after 10 s the pipe's
+        // reader goes, so that a run that waits for it cannot hang the test.
+        int waitStatus = 0;
+        bool ended = false;
+        while (!(ended = ::waitpid(child, &waitStatus, WNOHANG) == child) &&
+               std::chrono::steady_clock::now() < signalled + std::chrono::seconds(10))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto took = std::chrono::steady_clock::now() - signalled;
+        ::close(ends[0]);
+        if (!ended) ::waitpid(child, &waitStatus, 0);
+        EXPECT_TRUE(ended) << "still running 10 s after the signal, held by its output";
+        EXPECT_EQ(testing::StatusOf(waitStatus), 128 + c.signal);
+        std::cout << c.name << ": ended "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms after the signal\n";
+        for (const std::string& name : dir.Listing())
+            EXPECT_EQ(name.find(".unfinished-"), std::string::npos) << name;
+    }
+}
+
 // As editors do when they save through a rename: a replaced output keeps the
 // earlier file's rights and group, so that a private file stays private; a new
 // one, or one replacing a link, gets the umask's default.
@@ -352,6 +451,12 @@ TEST(CliFaults, AReplacedOutputKeepsTheEarlierFilesRightsAndGroup) {
         // Not a member of root's group: the group gets no more than anyone.
         {"a group the user is not in", {"convert", "x.bmp"}, "x.bmp.baf", 0664, 0, false, unprivileged, 0644,
          kNogroup},
+        // Every bit passes, the set-user, set-group and sticky ones too.
+        {"set-user, set-group and sticky bits", {"convert", "x.bmp"}, "x.bmp.baf", 07754, kNogroup, false, {}, 07754,
+         kNogroup},
+        // A set-group bit would stand for the user's own group instead: it goes.
+        {"set-group, a group the user is not in", {"convert", "x.bmp"}, "x.bmp.baf", 03664, 0, false, unprivileged,
+         01644, kNogroup},
         {"no earlier file", {"convert", "x.bmp"}, "x.bmp.baf", 0, 0, false, {}, fresh, 0},
         {"a link to a private file", {"convert", "x.bmp"}, "x.bmp.baf", 0600, kNogroup, true, {}, fresh, 0},
     };

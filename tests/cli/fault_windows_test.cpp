@@ -54,10 +54,12 @@ TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
         {".baf held open by another program", small, Before::HeldBaf, 1, "<baf>: In use by another program",
          &earlier},
         {".baf held open sharing", small, Before::HeldSharedBaf, 1, "<baf>: In use by another program", &earlier},
-        // Told before the pixels are read: their wrong colour is not reached.
-        {".baf held, a wrong colour", offPalette, Before::HeldSharedBaf, 1, "<baf>: In use by another program",
-         &earlier},
-        {"a folder in the way", small, Before::Folder, 1, "<baf>: File access denied", nullptr},
+        // The colour first, then why the earlier .baf stays.
+        {".baf held, a wrong colour", offPalette, Before::HeldSharedBaf, 1,
+         "Invalid Babyz colour found at X 1, Y 0: A500A5\n<picture>: <baf>: In use by another program", &earlier},
+        {"read-only .baf, a wrong colour", offPalette, Before::ReadOnlyBaf, 1,
+         "Invalid Babyz colour found at X 1, Y 0: A500A5\n<picture>: <baf>: File access denied", &earlier},
+        {"a folder in the way", small, Before::Folder, 1, "<baf>: Is a folder", nullptr},
         {"colour error", offPalette, Before::Baf, 1, "Invalid Babyz colour found at X 1, Y 0: A500A5", nullptr},
     };
     for (const auto& f : faults) {
@@ -90,6 +92,7 @@ TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
         ::SetFileAttributesW(wideBaf.c_str(), FILE_ATTRIBUTE_NORMAL);
 
         std::string err = f.err;
+        if (const auto at = err.find("<picture>"); at != std::string::npos) err.replace(at, 9, picture);
         if (const auto at = err.find("<baf>"); at != std::string::npos) err.replace(at, 5, baf);
         EXPECT_EQ(result.status, f.status);
         EXPECT_EQ(result.out, "");

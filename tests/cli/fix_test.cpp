@@ -97,7 +97,7 @@ TEST(CliFix, WritesNothingForAFarColourOrACleanPictureAndObeysItsArguments) {
          "@: 780000 -> 7B0000 (slot 1), 1 pixels\n", ""},
         {"clean", {kWhite, kBlack, kBlack, kBlack}, {}, "", {}, 0, "@: ok\n", ""},
         {"a folder in the way", {nearColour, kBlack, kBlack, kBlack}, {}, "out.bmp", {"out.bmp"}, 1, "",
-         "@: #: File access denied\n", true},
+         "@: #: Is a folder\n", true},
         {"output over the picture", {nearColour, kBlack, kBlack, kBlack}, {}, "p.bmp", {}, 1, "",
          "@: @: The output cannot be the file being read\n"},
     };

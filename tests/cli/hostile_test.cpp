@@ -104,10 +104,10 @@ TEST(CliHostile, RefusesHostileFilesQuicklyInLittleMemoryWritingNothing) {
         {"huge.bmp", "truncated pixel data"},
         {"too large.bmp", "picture too large (32768 x 32768 pixels, more than 268,435,456)"},
         {"masks.bmp", "bit mask for green is 0"},
-        {"pipe.ico", "File access denied"},
-        {"pipe.bmp", "File access denied"},
-        {"pipe.emf", "File access denied"},
-        {"folder.bmp", "File access denied"},
+        {"pipe.ico", "Not a regular file"},
+        {"pipe.bmp", "Not a regular file"},
+        {"pipe.emf", "Not a regular file"},
+        {"folder.bmp", "Is a folder"},
     };
     for (const auto& [name, message] : cases) {
         for (const char* command : {"convert", "check", "fix"}) {

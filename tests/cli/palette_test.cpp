@@ -9,6 +9,9 @@
 #include "analysis/palette_files.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/support/bmp_builder.h"
+#ifndef _WIN32
+#include "tests/support/fifo.h"
+#endif
 #include "tests/support/palette_colours.h"
 #include "tests/support/temp_dir.h"
 
@@ -56,7 +59,7 @@ TEST(CliPalette, RefusesAnUnknownFormatAndSaysWhyAFileCannotBeWritten) {
     std::filesystem::create_directory(PathOf(folder));
     const CliResult unwritable = RunCli({"palette", "gpl", folder});
     EXPECT_EQ(unwritable.status, 1);
-    EXPECT_EQ(unwritable.err, folder + ": File access denied\n");
+    EXPECT_EQ(unwritable.err, folder + ": Is a folder\n");
     EXPECT_EQ(dir.Listing(), std::vector<std::string>{"a folder.gpl"});
 }
 
@@ -70,7 +73,7 @@ TEST(CliConvert, ChangedConvertsOnlyPicturesWhoseBafIsMissingOrOlderAndSaysHowMa
     }
     WriteBytes(dir.File("older.bmp.baf"), {9});
     std::filesystem::last_write_time(PathOf(dir.File("older.bmp.baf")), now - 2h);
-    for (const char* name : {"newer.bmp.baf", "newer2.bmp.baf"}) WriteBytes(dir.File(name), {9});
+    for (const char* name : {"newer.bmp.baf", "newer2.bmp.baf"}) WriteBytes(dir.File(name), {9, 9});
 
     const CliResult result = RunCli({"convert", "--changed", dir.File("new.bmp"), dir.File("older.bmp"),
                                      dir.File("newer.bmp"), dir.File("newer2.bmp"), dir.File("gone.bmp")});
@@ -80,11 +83,69 @@ TEST(CliConvert, ChangedConvertsOnlyPicturesWhoseBafIsMissingOrOlderAndSaysHowMa
     EXPECT_EQ(result.err, dir.File("gone.bmp") + ": File not found\n");
     EXPECT_EQ(ReadBytes(dir.File("new.bmp.baf")), (Bytes{0, 66}));
     EXPECT_EQ(ReadBytes(dir.File("older.bmp.baf")), (Bytes{0, 66}));
-    EXPECT_EQ(ReadBytes(dir.File("newer.bmp.baf")), Bytes{9});
+    EXPECT_EQ(ReadBytes(dir.File("newer.bmp.baf")), (Bytes{9, 9}));
 
     const CliResult quiet = RunCli({"convert", "--changed", "--quiet", dir.File("new.bmp")});
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.out + quiet.err, "");
+}
+
+// Only a .baf converting would make again is up to date; a picture dated
+// ahead of the clock can have no later .baf, so it is converted with a word;
+// and no "0 pictures skipped" line when none was.
+TEST(CliConvert, ChangedSkipsOnlyARegularBafOfOneBytePerPixelAndSaysWhenAPictureIsDatedAhead) {
+    enum class Baf { File, Folder, Pipe };
+    const Bytes converted{0, 66};
+    struct Case {
+        const char* name;
+        Baf baf;
+        Bytes bafBytes;
+        std::chrono::hours pictureAhead;
+        int status;
+        std::string err;  // @ for the picture
+    };
+    const Case cases[] = {
+        {"an empty .baf", Baf::File, {}, 0h, 0, ""},
+        {"a .baf too short", Baf::File, {9}, 0h, 0, ""},
+        {"a .baf of 10 bytes", Baf::File, Bytes(10, 9), 0h, 0, ""},
+        {"a folder", Baf::Folder, {}, 0h, 1, "@: @.baf: Is a folder\n"},
+#ifndef _WIN32
+        {"a named pipe", Baf::Pipe, {}, 0h, 1, "@: @.baf: Not a regular file\n"},
+#endif
+        {"a picture dated ahead", Baf::File, {9, 9}, 2h, 0,
+         "@: its time is ahead of this computer's clock: --changed converts it each time until then\n"},
+    };
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string picture = dir.File("p.bmp");
+        const std::string baf = picture + ".baf";
+        WriteBytes(picture, testing::Bmp24(2, 1, {testing::kBlack, testing::kWhite}));
+        std::filesystem::last_write_time(PathOf(picture), now - 1h + c.pictureAhead * 2);
+        if (c.baf == Baf::File) WriteBytes(baf, c.bafBytes);
+        if (c.baf == Baf::Folder) std::filesystem::create_directory(PathOf(baf));
+#ifndef _WIN32
+        if (c.baf == Baf::Pipe) testing::MakeFifo(baf);
+#endif
+        // Newer than the picture, unless the picture is dated ahead of the clock.
+        // Windows' C++ library cannot set a folder's time: a new one is newer anyway.
+#ifdef _WIN32
+        if (c.baf == Baf::File) std::filesystem::last_write_time(PathOf(baf), now);
+#else
+        if (c.baf != Baf::Pipe) std::filesystem::last_write_time(PathOf(baf), now);
+#endif
+        std::string err = c.err;
+        for (std::size_t at; (at = err.find('@')) != std::string::npos;) err.replace(at, 1, picture);
+        // A picture dated ahead twice: it is converted, and said, every time.
+        for (int run = 0; run < (c.pictureAhead > 0h ? 2 : 1); ++run) {
+            const CliResult result = RunCli({"convert", "--changed", picture});
+            EXPECT_EQ(result.status, c.status) << run;
+            EXPECT_EQ(result.out, "") << run;
+            EXPECT_EQ(result.err, err) << run;
+            if (c.baf == Baf::File) EXPECT_EQ(ReadBytes(baf), converted) << run;
+        }
+    }
 }
 
 }  // namespace

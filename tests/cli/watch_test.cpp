@@ -84,7 +84,7 @@ TEST(CliWatch, ConvertsEachSaveOnceItIsCompleteAndStopsCleanlyOnCtrlC) {
     // Before it starts: one picture without a .baf, one whose .baf is up to date.
     WriteBytes(dir.File("early.bmp"), Picture(1));
     WriteBytes(dir.File("done.bmp"), Picture(2));
-    WriteBytes(dir.File("done.bmp.baf"), {7});
+    WriteBytes(dir.File("done.bmp.baf"), Bytes(30, 7));  // a byte a pixel, as converting would make
     std::filesystem::last_write_time(PathOf(dir.File("done.bmp.baf")),
                                      std::filesystem::last_write_time(PathOf(dir.File("done.bmp"))) + 10s);
     WriteBytes(dir.File("deleted.bmp"), Picture(3));
@@ -146,7 +146,7 @@ TEST(CliWatch, ConvertsEachSaveOnceItIsCompleteAndStopsCleanlyOnCtrlC) {
     for (const auto& name : burst) EXPECT_EQ(counts[dir.File(name)], 1) << name;
     EXPECT_NE(result.out.find("1 picture skipped, its .baf up to date\n"), std::string::npos) << result.out;
 
-    EXPECT_EQ(ReadBytes(dir.File("done.bmp.baf")), Bytes{7});  // up to date, so left alone
+    EXPECT_EQ(ReadBytes(dir.File("done.bmp.baf")), Bytes(30, 7));  // up to date, so left alone
     EXPECT_TRUE(Exists(dir.File("deleted.bmp.baf")));
     EXPECT_FALSE(Exists(dir.File("wrong.bmp.baf")));
     std::vector<std::string> pictures = {"early.bmp", "slow.bmp", "renamed.bmp", "twice.bmp"};

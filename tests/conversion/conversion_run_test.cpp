@@ -334,6 +334,23 @@ TEST(RunConversion, AWrongColourIsToldEvenWhenTheEarlierBafCannotBeRemoved) {
     EXPECT_EQ(log.values.back(), 0);
 }
 
+// The colour first, then why the earlier .baf stays.
+TEST(RunConversion, AWrongColourIsToldBeforeAReadOnlyBafThatStays) {
+    TempDir dir;
+    WriteBytes(dir.File("kept.bmp.baf"), {7});
+    const std::wstring kept = testing::PathOf(dir.File("kept.bmp.baf")).wstring();
+    ::SetFileAttributesW(kept.c_str(), FILE_ATTRIBUTE_READONLY);
+    PixelBuffer picture = Filled(2, 2, kWhite);
+    picture.Data()[3] = kOffPalette;
+    ProgressLog log;
+    const ConversionOutcome outcome = Convert(picture, dir.File("kept.bmp"), log);
+    ::SetFileAttributesW(kept.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ConversionOutcome expected = ConversionOutcome::InvalidColour(1, 1, kOffPalette);
+    expected.earlierNotRemoved = "File access denied";
+    EXPECT_EQ(outcome, expected);
+    EXPECT_EQ(ReadBytes(dir.File("kept.bmp.baf")), std::vector<std::uint8_t>{7});
+}
+
 TEST(RunConversion, AReadOnlyBafIsRefusedAndKept) {
     TempDir dir;
     WriteBytes(dir.File("kept.bmp.baf"), {7});
@@ -403,6 +420,49 @@ TEST(RunConversion, AFolderWithoutWriteRightsIsRefused) {
     });
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("locked")));
+}
+
+// A .baf that cannot be replaced, and a picture that now holds a wrong colour:
+// the colour first, then why the earlier .baf stays (if there is one).
+TEST(RunConversion, AWrongColourIsToldBeforeWhyTheEarlierBafCannotBeReplaced) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        bool readOnlyBaf;
+        bool readOnlyFolder;
+        bool earlier;
+        const char* earlierNotRemoved;
+    };
+    const Case cases[] = {
+        {"a read-only .baf", true, false, true, "File access denied"},
+        {"a read-only folder", false, true, true, "File access denied"},
+        {"a read-only folder, no .baf", false, true, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        fs::create_directory(dir.File("in"));
+        const std::string baf = dir.File("in/p.bmp.baf");
+        if (c.earlier) WriteBytes(baf, {7});
+        if (c.readOnlyBaf) fs::permissions(baf, fs::perms::owner_read | fs::perms::others_read);
+        fs::permissions(dir.Path(), fs::perms::others_exec, fs::perm_options::add);
+        fs::permissions(dir.File("in"), c.readOnlyFolder ? fs::perms::owner_all | fs::perms::others_read |
+                                                                fs::perms::others_exec
+                                                          : fs::perms::all);
+        // Root ignores rights: drop to nobody in a child first.
+        const int status = InChild([&] {
+            if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 10;
+            PixelBuffer picture = Filled(2, 2, kWhite);
+            picture.Data()[3] = kOffPalette;
+            ProgressLog log;
+            ConversionOutcome expected = ConversionOutcome::InvalidColour(1, 1, kOffPalette);
+            expected.earlierNotRemoved = c.earlierNotRemoved;
+            return Convert(picture, dir.File("in/p.bmp"), log) == expected ? 0 : 11;
+        });
+        EXPECT_EQ(status, 0);
+        if (c.earlier) EXPECT_EQ(ReadBytes(baf), std::vector<std::uint8_t>{7});
+        EXPECT_EQ(fs::exists(baf), c.earlier);
+    }
 }
 
 #endif

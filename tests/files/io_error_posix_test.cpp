@@ -37,6 +37,9 @@ TEST(IoError, TranslatesTheConditionsTheTableNames) {
         EXPECT_EQ(error.Code(), c.code) << c.text;
         EXPECT_STREQ(error.what(), c.text);
     }
+    // The table's text names only a kind; the real reason goes with it.
+    EXPECT_EQ(IoErrorFromSystem(EISDIR).Reason(), "Is a folder");
+    EXPECT_EQ(IoErrorFromSystem(EACCES).Reason(), "File access denied");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -88,6 +90,61 @@ TEST(PendingOutput, AFileLeftByAKilledRunIsNeitherTakenOverNorRemoved) {
     EXPECT_EQ(ReadBytes(dir.File("out.baf")), Bytes{7});
 }
 
+// What a run killed outright left of the same output goes once its writer
+// is gone; another output's, or a running writer's, stays.
+TEST(PendingOutput, RemovesWhatAGoneWriterLeftOfTheSameOutput) {
+    // No process has this number: beyond Linux's largest, and never handed out on Windows.
+    const std::string gone = "99999996";
+#ifndef _WIN32
+    const std::string running = std::to_string(::getppid());
+#endif
+    TempDir dir;
+    struct Leftover {
+        std::string name;
+        bool stays;
+        bool lainLong = false;  // unchanged for two days
+    };
+    const Leftover leftovers[] = {
+        {"out.baf.unfinished-" + gone, false},
+        {"out.baf.unfinished-" + gone + "-3", false},
+        {"other.baf.unfinished-" + gone, true},
+        {"out.baf.unfinished-" + std::to_string(ThisProcess()) + "-1", true},  // this run's own
+        {"out.baf.unfinished-x" + gone, true},                                  // not a number of ours
+#ifndef _WIN32
+        {"out.baf.unfinished-" + running, true},
+        {"out.baf.unfinished-" + running + "-1", false, true},
+#endif
+    };
+    std::vector<std::string> staying{"out.baf"};
+    for (const Leftover& left : leftovers) {
+        WriteBytes(dir.File(left.name), {4});
+        if (left.lainLong)
+            std::filesystem::last_write_time(testing::PathOf(dir.File(left.name)),
+                                             std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
+        if (left.stays) staying.push_back(left.name);
+    }
+    std::sort(staying.begin(), staying.end());
+    PendingOutput output(dir.File("out.baf"));
+    output.Append(Bytes{7});
+    output.Commit();
+    EXPECT_EQ(dir.Listing(), staying);
+}
+
+// A name near the longest allowed was cut short for its temporary name.
+TEST(PendingOutput, RemovesWhatAGoneWriterLeftOfAnOutputWhoseNameWasCutShort) {
+    TempDir dir;
+    const std::string name(250, 'n');
+    const std::string tail = ".unfinished-99999996";
+    const std::string left = name.substr(0, 255 - tail.size()) + tail;
+    const std::string other = name.substr(0, 100) + tail;  // a shorter name's own
+    WriteBytes(dir.File(left), {4});
+    WriteBytes(dir.File(other), {4});
+    PendingOutput output(dir.File(name));
+    output.Append(Bytes{7});
+    output.Commit();
+    EXPECT_EQ(dir.Listing(), (std::vector<std::string>{other, name}));
+}
+
 TEST(PendingOutput, ALinkOfTheFinalNameIsReplacedNotWrittenThrough) {
 #ifdef _WIN32
     GTEST_SKIP() << "symbolic links cannot be made here: the C++ library for Windows does not make them, and "
@@ -119,18 +176,19 @@ TEST(PendingOutput, RefusesWhatCannotBeReplacedCreatingNothing) {
         std::string path;
         int code;
         const char* text;
+        const char* reason = nullptr;  // when other than the text
     };
     const Case cases[] = {
-        {dir.File("folder"), 5, "File access denied"},
+        {dir.File("folder"), 5, "File access denied", "Is a folder"},
 #ifdef _WIN32
-        {dir.File("NUL"), 5, "File access denied"},  // a device
+        {dir.File("NUL"), 5, "File access denied", "Not a regular file"},  // a device
         // Windows tells a missing folder from a missing file.
         {dir.File("missing\\out.baf"), 3, "Invalid filename"},
         {dir.File("plain\\out.baf"), 3, "Invalid filename"},
 #else
-        {dir.File("link-to-folder"), 5, "File access denied"},
-        {dir.File("pipe"), 5, "File access denied"},
-        {dir.File("link-to-pipe"), 5, "File access denied"},
+        {dir.File("link-to-folder"), 5, "File access denied", "Is a folder"},
+        {dir.File("pipe"), 5, "File access denied", "Not a regular file"},
+        {dir.File("link-to-pipe"), 5, "File access denied", "Not a regular file"},
         {dir.File("missing/out.baf"), 2, "File not found"},
         {dir.File("plain/out.baf"), 3, "Invalid filename"},
 #endif
@@ -143,6 +201,7 @@ TEST(PendingOutput, RefusesWhatCannotBeReplacedCreatingNothing) {
         } catch (const OutputError& error) {
             EXPECT_EQ(error.Code(), c.code) << c.path;
             EXPECT_STREQ(error.what(), c.text) << c.path;
+            EXPECT_EQ(error.Reason(), c.reason ? c.reason : c.text) << c.path;
             EXPECT_EQ(error.Path(), c.path);
         }
     }
