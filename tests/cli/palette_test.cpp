@@ -143,7 +143,9 @@ TEST(CliConvert, ChangedSkipsOnlyARegularBafOfOneBytePerPixelAndSaysWhenAPicture
             EXPECT_EQ(result.status, c.status) << run;
             EXPECT_EQ(result.out, "") << run;
             EXPECT_EQ(result.err, err) << run;
-            if (c.baf == Baf::File) EXPECT_EQ(ReadBytes(baf), converted) << run;
+            if (c.baf == Baf::File) {
+                EXPECT_EQ(ReadBytes(baf), converted) << run;
+            }
         }
     }
 }
