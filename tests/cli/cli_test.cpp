@@ -132,8 +132,7 @@ TEST(CliUsage, HelpFitsEightyColumnsBrokenBetweenWords) {
     const Case cases[] = {
         {{"--help"}, "Convert the pictures in each folder whose .baf is missing or older, then each picture saved "
                      "there once it is complete, until Ctrl-C"},
-        {{"convert", "--help"}, "Only pictures whose .baf is missing or older than the picture; says how many were "
-                                "skipped"},
+        {{"convert", "--help"}, "Only pictures whose .baf is missing or out of date; says how many were skipped"},
         {{"check", "--help"}, "Beside each picture with wrong colours, write PICTURE.map.bmp: its wrong pixels "
                               "magenta, the rest grey"},
         {{"fix", "--help"}, "Replace no colour farther than this from every palette colour, in red, green and blue "
