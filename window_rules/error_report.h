@@ -26,8 +26,13 @@ struct ErrorReport {
     std::string text;
 };
 
-// The report for an error (see ErrorText for what each kind says) in the
-// program at `programPath`.
+// What the window says for an error: a file error in the words of the
+// classic run-time table for its number ("I/O error 32" for a file another
+// program holds), where the command line may use friendlier ones; any other
+// error as ErrorText says it.
+std::string WindowErrorText(const std::exception_ptr& error);
+
+// The report for an error (WindowErrorText) in the program at `programPath`.
 ErrorReport ErrorReportFor(const std::string& programPath, const std::exception_ptr& error);
 
 }  // namespace tintwell::window_rules
