@@ -106,6 +106,10 @@ bool MainWindowCommands::Drop(const std::vector<DroppedItem>& items) {
     return true;
 }
 
+void MainWindowCommands::Start(const std::vector<std::string>& arguments) {
+    Drop(std::vector<DroppedItem>(arguments.begin(), arguments.end()));
+}
+
 void MainWindowCommands::Convert(const std::string& dialogFileName) {
     Picture& picture = view_.HeldPicture();
     // After a failed Open the image control may still hold the earlier

@@ -115,6 +115,12 @@ public:
     // was taken. Never throws.
     bool Drop(const std::vector<DroppedItem>& items);
 
+    // At start-up, once the window is shown: the program's arguments (its
+    // own name left out) are taken as a drop of those paths would be, so one
+    // existing regular file opens and anything else (no argument, several, a
+    // folder, a missing file) leaves the window empty without a word.
+    void Start(const std::vector<std::string>& arguments);
+
     // btConvertClick: converts the held picture into `dialogFileName` +
     // ".baf", where `dialogFileName` is the open dialog's current file name.
     // A colour error is shown in the colour error dialog; any other error is

@@ -1,6 +1,7 @@
 #include "qt/ui/About.h"
 
 #include "qt/platform/own_title_bar.h"
+#include "qt/platform/window_position.h"
 #include "ui_About.h"
 #include "window_rules/captions.h"
 
@@ -22,6 +23,12 @@ TAboutBox::TAboutBox() {
     Version->setText(QString::fromStdString(window_rules::VersionCaption()));
     // A fixed dialog with a close box, nothing more.
     OwnTitleBar::Give(*this, OwnTitleBar::Buttons::Close);
+}
+
+void TAboutBox::setVisible(bool visible) {
+    // Centred at every showing, wherever the user left it last time.
+    if (visible && !isVisible() && centring_.AtThisShowing()) CentreAtNextShowing(*this);
+    QDialog::setVisible(visible);
 }
 
 void TAboutBox::OKButtonClick() { hide(); }

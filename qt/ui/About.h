@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "qt/platform/auto_size_label.h"
+#include "window_rules/dialogs.h"
 
 namespace tintwell {
 
@@ -25,9 +26,15 @@ public:
     AutoSizeLabel* Comments = nullptr;
     QPushButton* OKButton = nullptr;
 
+    // Placed by the box's rule (kAboutBoxShowing) as it shows.
+    void setVisible(bool visible) override;
+
 private slots:
     // Bound by name in About.ui, after the binding that accepts the box.
     void OKButtonClick();
+
+private:
+    window_rules::DialogCentring centring_{window_rules::kAboutBoxShowing};
 };
 
 }  // namespace tintwell

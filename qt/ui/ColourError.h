@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "qt/platform/auto_size_label.h"
+#include "window_rules/dialogs.h"
 
 namespace tintwell {
 
@@ -23,6 +24,9 @@ public:
     AutoSizeLabel* lblErrorYPos = nullptr;
     QLabel* pnlSampleColour = nullptr;
 
+    // Placed by the dialog's rule (kColourErrorShowing) as it shows.
+    void setVisible(bool visible) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -30,6 +34,9 @@ protected:
 private slots:
     // Bound by name in ColourError.ui.
     void btErrorOKClick();
+
+private:
+    window_rules::DialogCentring centring_{window_rules::kColourErrorShowing};
 };
 
 }  // namespace tintwell

@@ -18,6 +18,7 @@
 #include "qt/ui/program_forms.h"
 #include "ui_Main.h"
 #include "window_rules/captions.h"
+#include "window_rules/dialogs.h"
 
 namespace tintwell {
 
@@ -82,6 +83,12 @@ TfmMain::TfmMain(ProgramForms& forms) : forms_(forms) {
     CentreAtNextShowing(*this);
 }
 
+void TfmMain::OpenStartingPicture(const QStringList& arguments) {
+    std::vector<std::string> paths;
+    for (const QString& argument : arguments) paths.push_back(LocalPath(argument));
+    commands_.Start(paths);
+}
+
 void TfmMain::FormCreate() { OpenDialog1->SetFileName(QString()); }
 
 void TfmMain::Exit1Click() { QCoreApplication::quit(); }
@@ -92,10 +99,8 @@ void TfmMain::Open1Click() {
 }
 
 void TfmMain::About1Click() {
-    // Centred again at every showing, wherever the user left it last time.
-    TAboutBox& about = forms_.AboutBox();
-    CentreAtNextShowing(about);
-    about.exec();
+    // Placed by its own rule as it shows (kAboutBoxShowing).
+    forms_.AboutBox().exec();
 }
 
 void TfmMain::btConvertClick() {
@@ -128,7 +133,7 @@ void TfmMain::dropEvent(QDropEvent* event) {
 void TfmMain::LoadPicture(const std::string& path, window_rules::PictureLoader loader) {
     // Into a picture of its own first: a file that fails to load leaves the
     // one held before as it was.
-    imgInput->SetPicture(tintwell::LoadPicture(path, loader),
+    imgInput->SetPicture(ReadShownPicture(path, loader),
                          QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName());
 }
 
@@ -145,7 +150,7 @@ void TfmMain::SetOpenDialogFileName(const std::string& path) {
     OpenDialog1->SetFileName(QFile::decodeName(QByteArray::fromStdString(path)));
 }
 
-void TfmMain::ShowErrorMessage(const std::string& text) { tintwell::ShowErrorMessage(QString::fromStdString(text)); }
+void TfmMain::ShowErrorMessage(const std::string& text) { ShowUserError(QString::fromStdString(text)); }
 
 void TfmMain::ConversionStarts() {
     btConvert->setEnabled(false);
@@ -153,9 +158,7 @@ void TfmMain::ConversionStarts() {
 }
 
 void TfmMain::ShowProgress(int position) {
-    // Every row reports, but the bar has only 101 places, and each paint is a
-    // round trip to the display.
-    if (position == ProgressBar->value()) return;
+    if (!progressShown_.Changes(position)) return;
     ProgressBar->setValue(position);
     run_->KeepPainted();
 }

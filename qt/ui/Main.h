@@ -14,6 +14,7 @@
 #include "qt/platform/image_box.h"
 #include "qt/platform/long_run.h"
 #include "qt/platform/open_dialog.h"
+#include "window_rules/dialogs.h"
 #include "window_rules/main_window.h"
 
 namespace tintwell {
@@ -30,6 +31,10 @@ public:
     // The forms it shows. They are made after this one, so it reaches them
     // only from its handlers, never while it is being built.
     explicit TfmMain(ProgramForms& forms);
+
+    // Once the window is shown: the program's arguments (its own name left
+    // out, paths as the system gave them) open as a drop of them would.
+    void OpenStartingPicture(const QStringList& arguments);
 
     // The form's parts, in the order the form declares them.
     QMenuBar* MainMenu1 = nullptr;
@@ -82,6 +87,8 @@ private:
     window_rules::MainWindowCommands commands_{*this};
     // While a conversion holds the event loop.
     std::optional<LongRun> run_;
+    window_rules::ProgressShown progressShown_;
+
 };
 
 }  // namespace tintwell
