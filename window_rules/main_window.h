@@ -130,15 +130,15 @@ public:
 
     // The path of the picture last loaded; empty when none is or the last
     // Open failed.
-    const std::string& LoadedFileName() const { return loadedFileName; }
-    std::int32_t LastRow() const { return lastRow; }
-    std::int32_t LastColumn() const { return lastColumn; }
+    const std::string& LoadedFileName() const { return loadedFileName_; }
+    std::int32_t LastRow() const { return lastRow_; }
+    std::int32_t LastColumn() const { return lastColumn_; }
 
 private:
     MainWindowView& view_;
-    std::string loadedFileName;
-    std::int32_t lastRow = 0;
-    std::int32_t lastColumn = 0;
+    std::string loadedFileName_;
+    std::int32_t lastRow_ = 0;
+    std::int32_t lastColumn_ = 0;
     // From ConversionStarts to ConversionEnds: nothing is taken meanwhile.
     bool converting_ = false;
 };

@@ -2,23 +2,13 @@
 
 #include "qt/platform/own_title_bar.h"
 #include "qt/platform/window_position.h"
-#include "ui_About.h"
 #include "window_rules/captions.h"
 
 namespace tintwell {
 
 TAboutBox::TAboutBox() {
-    // The generated part builds the controls and binds the handlers; the
-    // form keeps only its parts.
-    Ui::TAboutBox form;
-    form.setupUi(this);
-    Panel1 = form.Panel1;
-    ProgramIcon = form.ProgramIcon;
-    ProductName = form.ProductName;
-    Version = form.Version;
-    Copyright = form.Copyright;
-    Comments = form.Comments;
-    OKButton = form.OKButton;
+    // The generated part builds the controls and binds the handlers.
+    setupUi(this);
     // The caption in About.ui is for the designer; the version comes from the build.
     Version->setText(QString::fromStdString(window_rules::VersionCaption()));
     // A fixed dialog with a close box, nothing more.

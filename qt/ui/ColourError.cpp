@@ -5,19 +5,12 @@
 
 #include "qt/platform/own_title_bar.h"
 #include "qt/platform/window_position.h"
-#include "ui_ColourError.h"
 #include "window_rules/dialogs.h"
 
 namespace tintwell {
 
 TfmColourError::TfmColourError() {
-    Ui::TfmColourError form;
-    form.setupUi(this);
-    btErrorOK = form.btErrorOK;
-    lblErrorMessage = form.lblErrorMessage;
-    lblErrorXPos = form.lblErrorXPos;
-    lblErrorYPos = form.lblErrorYPos;
-    pnlSampleColour = form.pnlSampleColour;
+    setupUi(this);
     // A title bar to move it by; a close box only where more than OK closes it.
     OwnTitleBar::Give(*this, window_rules::kColourErrorShowing.closedOtherwiseThanByOk ? OwnTitleBar::Buttons::Close
                                                                                       : OwnTitleBar::Buttons::None);

@@ -16,7 +16,6 @@
 #include "qt/ui/About.h"
 #include "qt/ui/ColourError.h"
 #include "qt/ui/program_forms.h"
-#include "ui_Main.h"
 #include "window_rules/captions.h"
 #include "window_rules/dialogs.h"
 
@@ -45,27 +44,10 @@ std::vector<window_rules::DroppedItem> DroppedItems(const QMimeData* data) {
 }  // namespace
 
 TfmMain::TfmMain(ProgramForms& forms) : forms_(forms) {
-    Ui::TfmMain form;
-    form.setupUi(this);
-    MainMenu1 = form.MainMenu1;
-    File1 = form.File1;
-    Open1 = form.Open1;
-    Exit1 = form.Exit1;
-    btConvert = form.btConvert;
-    gbStats = form.gbStats;
-    Label1 = form.Label1;
-    Label2 = form.Label2;
-    lblWidth = form.lblWidth;
-    lblHeight = form.lblHeight;
-    gbImage = form.gbImage;
-    imgInput = form.imgInput;
-    Help1 = form.Help1;
-    About1 = form.About1;
-    gbConvProgress = form.gbConvProgress;
-    ProgressBar = form.ProgressBar;
-    // The controls were placed in a client area of this size; the menu bar
-    // above it is as tall as its font makes it.
-    const QSize clientArea(241, 273);
+    setupUi(this);
+    // Main.ui places the controls in a client area of its central widget's
+    // base size; the menu bar above it is as tall as its font makes it.
+    const QSize clientArea = centralwidget->baseSize();
     resize(clientArea.width(), clientArea.height() + MainMenu1->sizeHint().height());
     // A file dialog is a window of its own, which a Designer form cannot hold
     // as a part; it is made here with the settings the form would carry.
