@@ -18,7 +18,7 @@ struct ControlLayout {
     const wchar_t* name;
     ControlKind kind;
     int id;              // the child window's id; 0 for none needed
-    int parent;          // index of the parent in the same table; -1 for the form
+    const wchar_t* parent;  // the parent's name, earlier in the same table; nullptr for the form
     int left, top, width, height;
     const wchar_t* caption;
     bool bold = false;   // labels only

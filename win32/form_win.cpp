@@ -262,7 +262,7 @@ void FormControls::Build(HWND form, const FormLayout& layout) {
     layout_ = &layout;
     const auto instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(form, GWLP_HINSTANCE));
     for (const ControlLayout& control : layout.controls) {
-        const HWND parent = control.parent < 0 ? form : windows_.at(static_cast<std::size_t>(control.parent));
+        const HWND parent = control.parent == nullptr ? form : Control(FindControl(layout, control.parent)->id);
         const HWND window = ::CreateWindowExW(0, ClassOf(control.kind), control.caption, StyleOf(control), 0, 0, 0, 0,
                                               parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),
                                               instance, nullptr);

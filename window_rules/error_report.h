@@ -35,4 +35,16 @@ std::string WindowErrorText(const std::exception_ptr& error);
 // The report for an error (WindowErrorText) in the program at `programPath`.
 ErrorReport ErrorReportFor(const std::string& programPath, const std::exception_ptr& error);
 
+// Runs a handler's work and, should it throw, calls `report` from inside the
+// catch (where std::current_exception is the error), so that no exception
+// unwinds through a toolkit's dispatch of events.
+template <typename Work, typename Report>
+void ReportingErrors(Work&& work, Report&& report) {
+    try {
+        work();
+    } catch (...) {
+        report();
+    }
+}
+
 }  // namespace tintwell::window_rules
