@@ -19,19 +19,16 @@ import time
 from PIL import Image, ImageChops, ImageGrab
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+from virtual_display import start_display, wait_for  # noqa: E402
+
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build"))
 WINDOWS_BUILD = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "build-windows"))
 DOCS = os.path.abspath(sys.argv[3] if len(sys.argv) > 3 else os.path.join(ROOT, "docs"))
 
 
-def wait_for(check, seconds=20.0):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        result = check()
-        if result:
-            return result
-        time.sleep(0.1)
-    sys.exit("timed out")
+def waited(check, seconds=20.0):
+    return wait_for(check, seconds) or sys.exit("timed out")
 
 
 def xdotool(env, *arguments):
@@ -71,15 +68,6 @@ def shot(display, path, box=None):
     print(path)
 
 
-def start_display():
-    read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
-                              pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as answer:
-        return server, ":" + answer.readline().strip()
-
-
 def qt_pictures(display, env, picture, wrong):
     program_path = os.path.join(BUILD, "qt", "ui", "tintwell")
     manager = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -87,17 +75,17 @@ def qt_pictures(display, env, picture, wrong):
         time.sleep(1)
         for name, arguments in (("main-window.png", []), ("window-with-picture.png", [picture])):
             program = subprocess.Popen([program_path, *arguments], env=env)
-            wait_for(lambda: xdotool(env, "search", "--onlyvisible", "--name", "^Tintwell$"))
+            waited(lambda: xdotool(env, "search", "--onlyvisible", "--name", "^Tintwell$"))
             time.sleep(1)
             shot(display, os.path.join(DOCS, name))
             program.kill()
             program.wait()
         program = subprocess.Popen([program_path, wrong], env=env)
-        main = wait_for(lambda: xdotool(env, "search", "--onlyvisible", "--name", "^Tintwell$"))[0]
+        main = waited(lambda: xdotool(env, "search", "--onlyvisible", "--name", "^Tintwell$"))[0]
         time.sleep(1)
         xdotool(env, "windowactivate", "--sync", main)
         xdotool(env, "key", "--clearmodifiers", "alt+c")
-        wait_for(lambda: xdotool(env, "search", "--onlyvisible", "--name", "^Error$"))
+        waited(lambda: xdotool(env, "search", "--onlyvisible", "--name", "^Error$"))
         time.sleep(1)
         shot(display, os.path.join(DOCS, "colour-error.png"))
         xdotool(env, "key", "Return")
@@ -105,7 +93,7 @@ def qt_pictures(display, env, picture, wrong):
         xdotool(env, "key", "--clearmodifiers", "alt+h")
         time.sleep(0.5)
         xdotool(env, "key", "a")
-        wait_for(lambda: xdotool(env, "search", "--onlyvisible", "--name", "^Tintwell About$"))
+        waited(lambda: xdotool(env, "search", "--onlyvisible", "--name", "^Tintwell About$"))
         time.sleep(1)
         shot(display, os.path.join(DOCS, "about.png"))
         program.kill()
@@ -123,7 +111,7 @@ def windows_pictures(display, env, picture, wrong):
         desktop = subprocess.Popen(["wine", "explorer", "/desktop=shots,640x480", program_path, *arguments], env=env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            window = wait_for(lambda: xdotool(env, "search", "--onlyvisible", "--name", "^shots"), 60)[0]
+            window = waited(lambda: xdotool(env, "search", "--onlyvisible", "--name", "^shots"), 60)[0]
             time.sleep(3)
             if then:
                 then(window)
@@ -151,6 +139,7 @@ def windows_pictures(display, env, picture, wrong):
 
 
 def main():
+    os.makedirs(DOCS, exist_ok=True)
     server, display = start_display()
     env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb")
     try:

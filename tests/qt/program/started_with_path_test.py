@@ -15,6 +15,9 @@ import time
 
 from PIL import Image, ImageGrab
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from virtual_display import start_display, wait_for  # noqa: E402
+
 PROGRAM = sys.argv[1]
 SHOTS = sys.argv[2] if len(sys.argv) > 2 else None
 # A colour of the Babyz palette that nothing else on the screen has.
@@ -22,34 +25,11 @@ MARK = (0x7B, 0x00, 0x00)
 WIDTH, HEIGHT = 40, 30
 
 
-def wait_for(check, seconds=15.0):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        result = check()
-        if result:
-            return result
-        time.sleep(0.1)
-    return None
-
-
 def window_named(display, name, pid):
     """The visible X window of that exact name belonging to pid, or None."""
     found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", f"^{name}$"],
                            env=display, capture_output=True, text=True).stdout.split()
     return found[0] if found else None
-
-
-def start_display():
-    read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
-                              pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as answer:
-        number = answer.readline().strip()
-    if not number:
-        server.kill()
-        sys.exit("Xvfb did not start")
-    return server, f":{number}"
 
 
 def run_case(display_name, env, what, arguments, bitmap, failures):
