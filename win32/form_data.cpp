@@ -45,13 +45,16 @@ const ControlLayout kAboutControls[] = {
     {L"OKButton", K::Button, kOKButton, kForm, 111, 126, 75, 25, L"OK", false, false, true},
 };
 
+// An item on the menu bar itself.
+constexpr const wchar_t* kMenuBar = nullptr;
+
 // No shortcut keys and no separators; the ampersands mark the access letters.
 const MenuItem kMainMenu[] = {
-    {L"File1", L"&File", -1, 0},
-    {L"Open1", L"&Open", 0, kOpen1},
-    {L"Exit1", L"E&xit", 0, kExit1},
-    {L"Help1", L"&Help", -1, 0},
-    {L"About1", L"&About...", 3, kAbout1},
+    {L"File1", L"&File", kMenuBar, 0},
+    {L"Open1", L"&Open", L"File1", kOpen1},
+    {L"Exit1", L"E&xit", L"File1", kExit1},
+    {L"Help1", L"&Help", kMenuBar, 0},
+    {L"About1", L"&About...", L"Help1", kAbout1},
 };
 
 // The main window's controls were placed in a client area of this size, under

@@ -28,11 +28,12 @@ struct ControlLayout {
     Bevel inner = Bevel::None;
 };
 
-// A menu item: on the menu bar (under -1) or under the item at that index.
+// A menu item: on the menu bar (under nullptr) or under the item of that
+// name, earlier in the same table.
 struct MenuItem {
     const wchar_t* name;
     const wchar_t* caption;
-    int under;
+    const wchar_t* under;
     int id;  // the command it sends; 0 for an item that opens a menu
 };
 

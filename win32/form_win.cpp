@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <cwchar>
+
 namespace tintwell::win32 {
 
 namespace {
@@ -198,7 +200,11 @@ HMENU MakeMenu(const FormLayout& layout) {
     std::vector<HMENU> popups(layout.menu.size(), nullptr);
     for (std::size_t index = 0; index < layout.menu.size(); ++index) {
         const MenuItem& item = layout.menu[index];
-        const HMENU under = item.under < 0 ? bar : popups.at(static_cast<std::size_t>(item.under));
+        HMENU under = bar;
+        if (item.under != nullptr) {
+            for (std::size_t earlier = 0; earlier < index; ++earlier)
+                if (std::wcscmp(layout.menu[earlier].name, item.under) == 0) under = popups[earlier];
+        }
         if (item.id == 0) {
             popups[index] = ::CreatePopupMenu();
             ::AppendMenuW(under, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(popups[index]), item.caption);
