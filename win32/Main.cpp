@@ -98,6 +98,12 @@ void TfmMain::Open1Click() {
 
 void TfmMain::OpenPath(const std::wstring& path) { commands_.Open(Utf8(path)); }
 
+void TfmMain::OpenStartingPicture(const std::vector<std::wstring>& arguments) {
+    std::vector<std::string> paths;
+    for (const std::wstring& argument : arguments) paths.push_back(Utf8(argument));
+    commands_.Start(paths);
+}
+
 void TfmMain::WMDropFiles(HDROP drop) {
     std::vector<window_rules::DroppedItem> items;
     const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
@@ -114,8 +120,7 @@ void TfmMain::WMDropFiles(HDROP drop) {
 }
 
 void TfmMain::About1Click() {
-    // Centred again at every showing, wherever the user left it last time.
-    CentreOnScreen(AboutBox->Handle());
+    // Placed by its own rule as it shows (kAboutBoxShowing).
     AboutBox->ShowModal();
 }
 
@@ -126,7 +131,7 @@ void TfmMain::btConvertClick() {
 void TfmMain::LoadPicture(const std::string& path, window_rules::PictureLoader loader) {
     // Into a picture of its own first: a file that fails to load leaves the
     // one held before as it was.
-    ShownPicture loaded = LoadShownPicture(path, loader);
+    ShownPicture loaded = ReadShownPicture(path, loader);
     picture_ = std::move(loaded);
     SetImageContent(controls_.Control(kImgInput), &picture_);
 }
@@ -142,7 +147,7 @@ void TfmMain::SetPictureVisible(bool visible) {
 
 void TfmMain::SetOpenDialogFileName(const std::string& path) { OpenDialog1.SetFileName(Wide(path)); }
 
-void TfmMain::ShowErrorMessage(const std::string& text) { win32::ShowErrorMessage(text); }
+void TfmMain::ShowErrorMessage(const std::string& text) { ShowUserError(text); }
 
 void TfmMain::ConversionStarts() {
     ::EnableWindow(controls_.Control(kBtConvert), FALSE);
@@ -150,10 +155,7 @@ void TfmMain::ConversionStarts() {
 }
 
 void TfmMain::ShowProgress(int position) {
-    // Every row reports, but the bar has only 101 places, and each paint
-    // costs a round trip to the display.
-    if (position == progress_) return;
-    progress_ = position;
+    if (!progressShown_.Changes(position)) return;
     ::SendMessageW(controls_.Control(kProgressBar), PBM_SETPOS, static_cast<WPARAM>(position), 0);
     run_->KeepPainted();
 }

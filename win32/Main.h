@@ -1,11 +1,20 @@
 #pragma once
 
+// Names: the forms' own are kept on purpose. Form classes (TfmMain),
+// controls (Label1, btConvert, ProgressBar), menu items (Open1) and handlers
+// (Open1Click, FormCreate) are spelt as the forms declare them, so that each
+// part goes by the name its form gives it; the table of forms
+// (tests/support/expected_forms.h) checks every control's. Everything else
+// follows the project's style: types and functions in CamelCase, data
+// members with a trailing underscore.
+
 #include <windows.h>
 
 #include <shellapi.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "win32/About.h"
 #include "win32/ColourError.h"
@@ -13,6 +22,7 @@
 #include "win32/open_dialog.h"
 #include "win32/platform.h"
 #include "win32/shown_picture.h"
+#include "window_rules/dialogs.h"
 #include "window_rules/main_window.h"
 
 namespace tintwell::win32 {
@@ -31,6 +41,9 @@ public:
     // Opens a path as File, Open does once its dialog is accepted. (A drop
     // goes through the rules' Drop, which gives the dialog its name first.)
     void OpenPath(const std::wstring& path);
+    // Once the window is shown: the program's arguments (its own name left
+    // out) open as a drop of them would.
+    void OpenStartingPicture(const std::vector<std::wstring>& arguments);
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -66,7 +79,7 @@ private:
     std::optional<TAboutBox> AboutBox;
     window_rules::MainWindowCommands commands_{*this};
     std::optional<LongRun> run_;
-    int progress_ = 0;
+    window_rules::ProgressShown progressShown_;
 };
 
 }  // namespace tintwell::win32

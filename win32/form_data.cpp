@@ -8,20 +8,20 @@ namespace {
 
 using K = ControlKind;
 
-// Parents are named by their place in the table.
-constexpr int kForm = -1;
+// The parent of a control placed on the form itself.
+constexpr const wchar_t* kForm = nullptr;
 
 const ControlLayout kMainControls[] = {
     {L"btConvert", K::Button, kBtConvert, kForm, 8, 240, 75, 25, L"&Convert"},
     {L"gbStats", K::GroupBox, kGbStats, kForm, 8, 176, 89, 57, L"Image Statistics"},
-    {L"Label1", K::Label, kLabel1, 1, 8, 16, 34, 13, L"Width", true},
-    {L"Label2", K::Label, kLabel2, 1, 8, 32, 38, 13, L"Height", true},
-    {L"lblWidth", K::Label, kLblWidth, 1, 56, 16, 6, 13, L"0"},
-    {L"lblHeight", K::Label, kLblHeight, 1, 56, 32, 6, 13, L"0"},
+    {L"Label1", K::Label, kLabel1, L"gbStats", 8, 16, 34, 13, L"Width", true},
+    {L"Label2", K::Label, kLabel2, L"gbStats", 8, 32, 38, 13, L"Height", true},
+    {L"lblWidth", K::Label, kLblWidth, L"gbStats", 56, 16, 6, 13, L"0"},
+    {L"lblHeight", K::Label, kLblHeight, L"gbStats", 56, 32, 6, 13, L"0"},
     {L"gbImage", K::GroupBox, kGbImage, kForm, 8, 8, 225, 161, L"Image"},
-    {L"imgInput", K::Image, kImgInput, 6, 8, 16, 209, 137, L""},
+    {L"imgInput", K::Image, kImgInput, L"gbImage", 8, 16, 209, 137, L""},
     {L"gbConvProgress", K::GroupBox, kGbConvProgress, kForm, 104, 176, 129, 57, L"Conversion Progress"},
-    {L"ProgressBar", K::ProgressBar, kProgressBar, 8, 16, 24, 97, 16, L""},
+    {L"ProgressBar", K::ProgressBar, kProgressBar, L"gbConvProgress", 16, 24, 97, 16, L""},
 };
 
 const ControlLayout kColourErrorControls[] = {
@@ -35,22 +35,26 @@ const ControlLayout kColourErrorControls[] = {
 
 const ControlLayout kAboutControls[] = {
     {L"Panel1", K::Panel, kPanel1, kForm, 8, 10, 281, 105, L"", false, false, false, Bevel::Lowered, Bevel::Raised},
-    {L"ProgramIcon", K::Image, kProgramIcon, 0, 8, 8, 90, 90, L""},
-    {L"ProductName", K::Label, kProductName, 0, 120, 16, 134, 13, L"Product Name : Tintwell"},
+    {L"ProgramIcon", K::Image, kProgramIcon, L"Panel1", 8, 8, 90, 90, L""},
+    {L"ProductName", K::Label, kProductName, L"Panel1", 120, 16, 134, 13, L"Product Name : Tintwell"},
     // The version comes from the build: the About box fills it in.
-    {L"Version", K::Label, kVersion, 0, 120, 32, 59, 13, L"Version :"},
-    {L"Copyright", K::Label, kCopyright, 0, 120, 48, 80, 13, L"\u00A9 The Tintwell authors"},
-    {L"Comments", K::Label, kComments, 0, 120, 64, 141, 13, L"Comments : Bitmaps to Babyz .baf files", false, true},
+    {L"Version", K::Label, kVersion, L"Panel1", 120, 32, 59, 13, L"Version :"},
+    {L"Copyright", K::Label, kCopyright, L"Panel1", 120, 48, 80, 13, L"\u00A9 The Tintwell authors"},
+    {L"Comments", K::Label, kComments, L"Panel1", 120, 64, 141, 13, L"Comments : Bitmaps to Babyz .baf files", false,
+     true},
     {L"OKButton", K::Button, kOKButton, kForm, 111, 126, 75, 25, L"OK", false, false, true},
 };
 
+// An item on the menu bar itself.
+constexpr const wchar_t* kMenuBar = nullptr;
+
 // No shortcut keys and no separators; the ampersands mark the access letters.
 const MenuItem kMainMenu[] = {
-    {L"File1", L"&File", -1, 0},
-    {L"Open1", L"&Open", 0, kOpen1},
-    {L"Exit1", L"E&xit", 0, kExit1},
-    {L"Help1", L"&Help", -1, 0},
-    {L"About1", L"&About...", 3, kAbout1},
+    {L"File1", L"&File", kMenuBar, 0},
+    {L"Open1", L"&Open", L"File1", kOpen1},
+    {L"Exit1", L"E&xit", L"File1", kExit1},
+    {L"Help1", L"&Help", kMenuBar, 0},
+    {L"About1", L"&About...", L"Help1", kAbout1},
 };
 
 // The main window's controls were placed in a client area of this size, under

@@ -18,7 +18,7 @@ struct ControlLayout {
     const wchar_t* name;
     ControlKind kind;
     int id;              // the child window's id; 0 for none needed
-    int parent;          // index of the parent in the same table; -1 for the form
+    const wchar_t* parent;  // the parent's name, earlier in the same table; nullptr for the form
     int left, top, width, height;
     const wchar_t* caption;
     bool bold = false;   // labels only
@@ -28,11 +28,12 @@ struct ControlLayout {
     Bevel inner = Bevel::None;
 };
 
-// A menu item: on the menu bar (under -1) or under the item at that index.
+// A menu item: on the menu bar (under nullptr) or under the item of that
+// name, earlier in the same table.
 struct MenuItem {
     const wchar_t* name;
     const wchar_t* caption;
-    int under;
+    const wchar_t* under;
     int id;  // the command it sends; 0 for an item that opens a menu
 };
 

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <cwchar>
+
 namespace tintwell::win32 {
 
 namespace {
@@ -198,7 +200,11 @@ HMENU MakeMenu(const FormLayout& layout) {
     std::vector<HMENU> popups(layout.menu.size(), nullptr);
     for (std::size_t index = 0; index < layout.menu.size(); ++index) {
         const MenuItem& item = layout.menu[index];
-        const HMENU under = item.under < 0 ? bar : popups.at(static_cast<std::size_t>(item.under));
+        HMENU under = bar;
+        if (item.under != nullptr) {
+            for (std::size_t earlier = 0; earlier < index; ++earlier)
+                if (std::wcscmp(layout.menu[earlier].name, item.under) == 0) under = popups[earlier];
+        }
         if (item.id == 0) {
             popups[index] = ::CreatePopupMenu();
             ::AppendMenuW(under, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(popups[index]), item.caption);
@@ -262,7 +268,7 @@ void FormControls::Build(HWND form, const FormLayout& layout) {
     layout_ = &layout;
     const auto instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(form, GWLP_HINSTANCE));
     for (const ControlLayout& control : layout.controls) {
-        const HWND parent = control.parent < 0 ? form : windows_.at(static_cast<std::size_t>(control.parent));
+        const HWND parent = control.parent == nullptr ? form : Control(FindControl(layout, control.parent)->id);
         const HWND window = ::CreateWindowExW(0, ClassOf(control.kind), control.caption, StyleOf(control), 0, 0, 0, 0,
                                               parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),
                                               instance, nullptr);

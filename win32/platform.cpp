@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "files/utf16.h"
+#include "window_rules/dialogs.h"
 #include "window_rules/error_report.h"
 
 namespace tintwell::win32 {
@@ -32,7 +33,7 @@ void ShowStopMessage(const std::wstring& caption, const std::wstring& text) {
     ::MessageBoxW(::GetActiveWindow(), text.c_str(), caption.c_str(), MB_OK | MB_ICONSTOP);
 }
 
-void ShowErrorMessage(const std::string& text) { ShowStopMessage(L"Error", Wide(text)); }
+void ShowUserError(const std::string& text) { ShowStopMessage(Wide(window_rules::kErrorMessageTitle), Wide(text)); }
 
 void ReportCurrentError() {
     wchar_t program[MAX_PATH * 4];

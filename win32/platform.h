@@ -7,6 +7,9 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
+
+#include "window_rules/error_report.h"
 
 namespace tintwell::win32 {
 
@@ -17,8 +20,8 @@ std::string Utf8(const std::wstring& wide);
 // The system's message box with a stop icon and one OK button, which Enter
 // and Esc both press, modal to the window in front.
 void ShowStopMessage(const std::wstring& caption, const std::wstring& text);
-// The message dialog for the user's errors: titled "Error".
-void ShowErrorMessage(const std::string& text);
+// The message dialog for the user's errors, titled kErrorMessageTitle.
+void ShowUserError(const std::string& text);
 // The standard error report for the exception being handled, as the window
 // rules word it: the program's title as caption, the error's text with its
 // full stop. Call it only from a catch block.
@@ -29,11 +32,7 @@ void ReportCurrentError();
 // system's message dispatch.
 template <typename Work>
 void ReportingErrors(Work&& work) {
-    try {
-        work();
-    } catch (...) {
-        ReportCurrentError();
-    }
+    window_rules::ReportingErrors(std::forward<Work>(work), ReportCurrentError);
 }
 
 // Shows `form` modally over `owner`: the owner takes no input until the form

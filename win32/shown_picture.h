@@ -7,13 +7,14 @@
 #include "conversion/picture.h"
 #include "win32/form_win.h"
 #include "window_rules/main_window.h"
+#include "window_rules/window_picture.h"
 
 namespace tintwell::win32 {
 
 // The picture the main window's image box holds: nothing yet (0 x 0), a
 // bitmap whose pixels the conversion reads, or a picture the system can only
-// draw (an icon, a metafile), whose pixels fail like the classic desktop's:
-// PictureError "Can only modify an image if it contains a bitmap". Drawn at
+// draw (an icon, a metafile), whose pixels are refused
+// (window_rules::WindowPicture). Drawn at
 // its own size in the middle of the box, clipped by it, never stretched.
 class ShownPicture final : public Picture, public ImageContent {
 public:
@@ -38,18 +39,16 @@ public:
 private:
     void Release() noexcept;
 
-    PixelBuffer pixels_;
+    window_rules::WindowPicture picture_;
     HICON icon_ = nullptr;
     HENHMETAFILE metafile_ = nullptr;
-    int width_ = 0;
-    int height_ = 0;
 };
 
 // Reads the picture a file holds with the loader the window rules chose: a
 // bitmap through the program's own reader, so that what is shown is what
 // converts; an icon or a metafile through the system, shown only. Throws on
 // any failure, before anything the caller holds is touched.
-ShownPicture LoadShownPicture(const std::string& path, window_rules::PictureLoader loader);
+ShownPicture ReadShownPicture(const std::string& path, window_rules::PictureLoader loader);
 
 // The About box's picture: a bitmap resource, stretched to its box.
 class ResourceBitmap final : public ImageContent {

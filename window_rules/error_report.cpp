@@ -1,6 +1,7 @@
 #include "window_rules/error_report.h"
 
 #include "conversion/error_text.h"
+#include "files/io_error.h"
 #include "window_rules/main_window.h"
 
 namespace tintwell::window_rules {
@@ -92,8 +93,22 @@ std::string ErrorReportText(const std::string& message) {
     return message + '.';
 }
 
+std::string WindowErrorText(const std::exception_ptr& error) {
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const IoError& e) {
+            // The file layer may word a number the table leaves open; the
+            // window keeps to the table.
+            return IoErrorFromCode(e.Code()).what();
+        } catch (...) {
+        }
+    }
+    return ErrorText(error);
+}
+
 ErrorReport ErrorReportFor(const std::string& programPath, const std::exception_ptr& error) {
-    return {ApplicationTitle(programPath), ErrorReportText(ErrorText(error))};
+    return {ApplicationTitle(programPath), ErrorReportText(WindowErrorText(error))};
 }
 
 }  // namespace tintwell::window_rules

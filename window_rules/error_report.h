@@ -26,8 +26,25 @@ struct ErrorReport {
     std::string text;
 };
 
-// The report for an error (see ErrorText for what each kind says) in the
-// program at `programPath`.
+// What the window says for an error: a file error in the words of the
+// classic run-time table for its number ("I/O error 32" for a file another
+// program holds), where the command line may use friendlier ones; any other
+// error as ErrorText says it.
+std::string WindowErrorText(const std::exception_ptr& error);
+
+// The report for an error (WindowErrorText) in the program at `programPath`.
 ErrorReport ErrorReportFor(const std::string& programPath, const std::exception_ptr& error);
+
+// Runs a handler's work and, should it throw, calls `report` from inside the
+// catch (where std::current_exception is the error), so that no exception
+// unwinds through a toolkit's dispatch of events.
+template <typename Work, typename Report>
+void ReportingErrors(Work&& work, Report&& report) {
+    try {
+        work();
+    } catch (...) {
+        report();
+    }
+}
 
 }  // namespace tintwell::window_rules

@@ -73,14 +73,14 @@ ColourErrorTexts ColourErrorTextsFor(int x, int y, Colour colour) {
 void MainWindowCommands::Open(const std::string& path) {
     bool loaded = false;
     try {
-        loadedFileName = path;
+        loadedFileName_ = path;
         // The view loads into a picture of its own first: a file that fails
         // to load leaves the one held before as it was.
-        view_.LoadPicture(loadedFileName, PictureLoaderFor(loadedFileName));
+        view_.LoadPicture(loadedFileName_, PictureLoaderFor(loadedFileName_));
         Picture& picture = view_.HeldPicture();
-        lastRow = picture.Height() - 1;
-        lastColumn = picture.Width() - 1;
-        view_.ShowPictureSize(lastColumn + 1, lastRow + 1);
+        lastRow_ = picture.Height() - 1;
+        lastColumn_ = picture.Width() - 1;
+        view_.ShowPictureSize(lastColumn_ + 1, lastRow_ + 1);
         view_.SetPictureVisible(true);
         loaded = true;
     } catch (...) {
@@ -89,8 +89,8 @@ void MainWindowCommands::Open(const std::string& path) {
     }
     if (loaded) return;
     view_.SetPictureVisible(false);
-    view_.ShowErrorMessage(NotAValidBitmapMessage(loadedFileName));
-    loadedFileName.clear();
+    view_.ShowErrorMessage(NotAValidBitmapMessage(loadedFileName_));
+    loadedFileName_.clear();
 }
 
 bool MainWindowCommands::TakesDrop(const std::vector<DroppedItem>& items) const {
@@ -106,11 +106,15 @@ bool MainWindowCommands::Drop(const std::vector<DroppedItem>& items) {
     return true;
 }
 
+void MainWindowCommands::Start(const std::vector<std::string>& arguments) {
+    Drop(std::vector<DroppedItem>(arguments.begin(), arguments.end()));
+}
+
 void MainWindowCommands::Convert(const std::string& dialogFileName) {
     Picture& picture = view_.HeldPicture();
     // After a failed Open the image control may still hold the earlier
     // picture, but the name is gone: both must be there.
-    if ((picture.Width() == 0 && picture.Height() == 0) || loadedFileName.empty()) {
+    if ((picture.Width() == 0 && picture.Height() == 0) || loadedFileName_.empty()) {
         view_.ShowErrorMessage(kNoBitmapLoaded);
         return;
     }
@@ -120,7 +124,7 @@ void MainWindowCommands::Convert(const std::string& dialogFileName) {
         // An error leaves through here with the button back on; the run
         // itself has set the bar to 0.
         const ConversionEndsOnExit ends(view_, converting_);
-        outcome = RunConversion(picture, dialogFileName, lastRow, lastColumn,
+        outcome = RunConversion(picture, dialogFileName, lastRow_, lastColumn_,
                                 [this](int position) { view_.ShowProgress(position); });
     }
     if (outcome.kind == ConversionOutcome::Kind::InvalidColour)

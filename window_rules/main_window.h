@@ -115,6 +115,12 @@ public:
     // was taken. Never throws.
     bool Drop(const std::vector<DroppedItem>& items);
 
+    // At start-up, once the window is shown: the program's arguments (its
+    // own name left out) are taken as a drop of those paths would be, so one
+    // existing regular file opens and anything else (no argument, several, a
+    // folder, a missing file) leaves the window empty without a word.
+    void Start(const std::vector<std::string>& arguments);
+
     // btConvertClick: converts the held picture into `dialogFileName` +
     // ".baf", where `dialogFileName` is the open dialog's current file name.
     // A colour error is shown in the colour error dialog; any other error is
@@ -124,15 +130,15 @@ public:
 
     // The path of the picture last loaded; empty when none is or the last
     // Open failed.
-    const std::string& LoadedFileName() const { return loadedFileName; }
-    std::int32_t LastRow() const { return lastRow; }
-    std::int32_t LastColumn() const { return lastColumn; }
+    const std::string& LoadedFileName() const { return loadedFileName_; }
+    std::int32_t LastRow() const { return lastRow_; }
+    std::int32_t LastColumn() const { return lastColumn_; }
 
 private:
     MainWindowView& view_;
-    std::string loadedFileName;
-    std::int32_t lastRow = 0;
-    std::int32_t lastColumn = 0;
+    std::string loadedFileName_;
+    std::int32_t lastRow_ = 0;
+    std::int32_t lastColumn_ = 0;
     // From ConversionStarts to ConversionEnds: nothing is taken meanwhile.
     bool converting_ = false;
 };

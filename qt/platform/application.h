@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QString>
+#include <utility>
+
+#include "window_rules/error_report.h"
 
 namespace tintwell {
 
@@ -32,11 +35,7 @@ void ReportCurrentError();
 // report, at the handler's edge, so that no exception unwinds through Qt.
 template <typename Work>
 void ReportingErrors(Work&& work) {
-    try {
-        work();
-    } catch (...) {
-        ReportCurrentError();
-    }
+    window_rules::ReportingErrors(std::forward<Work>(work), ReportCurrentError);
 }
 
 }  // namespace tintwell

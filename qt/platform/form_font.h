@@ -17,7 +17,7 @@ struct FormFontStandIn {
     int stretch = 100;
 };
 
-// Measured against the forms' captions (tests/qt/ui/font_fit): FreeSans
+// Measured against the forms' captions (tools/qt/font_fit): FreeSans
 // (Debian's fonts-freefont-ttf, which the package depends on) comes within
 // 5 % on average and at most a pixel wider. Where it is missing (a build from
 // source), DejaVu Sans runs up to 25 pixels wider, and "Image Statistics"

@@ -22,7 +22,7 @@ ImageBox::ImageBox(QWidget* parent) : QWidget(parent) {
     setAccessibleName(QStringLiteral("No picture"));
 }
 
-void ImageBox::SetPicture(HeldPicture picture, const QString& name) {
+void ImageBox::SetPicture(ShownPicture picture, const QString& name) {
     picture_ = std::move(picture);
     setAccessibleName(name);
     setAccessibleDescription(

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "qt/platform/held_picture.h"
+#include "qt/platform/shown_picture.h"
 
 namespace tintwell {
 
@@ -13,17 +13,17 @@ class ImageBox : public QWidget {
 public:
     explicit ImageBox(QWidget* parent = nullptr);
 
-    HeldPicture& Picture() { return picture_; }
-    const HeldPicture& Picture() const { return picture_; }
+    ShownPicture& Picture() { return picture_; }
+    const ShownPicture& Picture() const { return picture_; }
     // Replaces the picture held before and repaints. `name`, the file's
     // name, is what a screen reader calls the picture, with its size.
-    void SetPicture(HeldPicture picture, const QString& name = QString());
+    void SetPicture(ShownPicture picture, const QString& name = QString());
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    HeldPicture picture_;
+    ShownPicture picture_;
 };
 
 }  // namespace tintwell

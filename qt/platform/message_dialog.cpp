@@ -5,6 +5,7 @@
 #include <QShowEvent>
 
 #include "qt/platform/window_position.h"
+#include "window_rules/dialogs.h"
 
 namespace tintwell {
 
@@ -35,6 +36,8 @@ void ShowStopMessage(const QString& caption, const QString& text) {
     box.exec();
 }
 
-void ShowErrorMessage(const QString& text) { ShowStopMessage(QStringLiteral("Error"), text); }
+void ShowUserError(const QString& text) {
+    ShowStopMessage(QString::fromUtf8(window_rules::kErrorMessageTitle), text);
+}
 
 }  // namespace tintwell

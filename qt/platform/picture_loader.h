@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "qt/platform/held_picture.h"
+#include "qt/platform/shown_picture.h"
 #include "window_rules/main_window.h"
 
 namespace tintwell {
@@ -12,6 +12,6 @@ namespace tintwell {
 // what converts; an icon through Qt, shown only. Qt reads no metafiles, so
 // those fail like an unreadable file. Throws on any failure, before anything
 // the caller holds is touched.
-HeldPicture LoadPicture(const std::string& path, window_rules::PictureLoader loader);
+ShownPicture ReadShownPicture(const std::string& path, window_rules::PictureLoader loader);
 
 }  // namespace tintwell

@@ -6,28 +6,27 @@
 #include <QPushButton>
 
 #include "qt/platform/auto_size_label.h"
+#include "ui_About.h"
+#include "window_rules/dialogs.h"
 
 namespace tintwell {
 
-// The program's name, version and rights holder. Its parts and their
-// bindings come from About.ui; OK is the default button and accepts the box.
-class TAboutBox : public QDialog {
+// The program's name, version and rights holder. Its parts (Ui::TAboutBox's)
+// and their bindings come from About.ui; OK is the default button and accepts the box.
+class TAboutBox : public QDialog, public Ui::TAboutBox {
     Q_OBJECT
 public:
     TAboutBox();
 
-    // The form's parts, in the order the form declares them.
-    QFrame* Panel1 = nullptr;
-    QLabel* ProgramIcon = nullptr;
-    AutoSizeLabel* ProductName = nullptr;
-    AutoSizeLabel* Version = nullptr;
-    AutoSizeLabel* Copyright = nullptr;
-    AutoSizeLabel* Comments = nullptr;
-    QPushButton* OKButton = nullptr;
+    // Placed by the box's rule (kAboutBoxShowing) as it shows.
+    void setVisible(bool visible) override;
 
 private slots:
     // Bound by name in About.ui, after the binding that accepts the box.
     void OKButtonClick();
+
+private:
+    window_rules::DialogCentring centring_{window_rules::kAboutBoxShowing};
 };
 
 }  // namespace tintwell

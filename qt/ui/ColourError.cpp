@@ -5,28 +5,25 @@
 
 #include "qt/platform/own_title_bar.h"
 #include "qt/platform/window_position.h"
-#include "ui_ColourError.h"
+#include "window_rules/dialogs.h"
 
 namespace tintwell {
 
 TfmColourError::TfmColourError() {
-    Ui::TfmColourError form;
-    form.setupUi(this);
-    btErrorOK = form.btErrorOK;
-    lblErrorMessage = form.lblErrorMessage;
-    lblErrorXPos = form.lblErrorXPos;
-    lblErrorYPos = form.lblErrorYPos;
-    pnlSampleColour = form.pnlSampleColour;
-    // A title bar to move it by, and no close box or system menu.
-    OwnTitleBar::Give(*this, OwnTitleBar::Buttons::None);
-    // Centred at its first showing only: later ones keep the place the user
-    // left it at.
-    CentreAtNextShowing(*this);
+    setupUi(this);
+    // A title bar to move it by; a close box only where more than OK closes it.
+    OwnTitleBar::Give(*this, window_rules::kColourErrorShowing.closedOtherwiseThanByOk ? OwnTitleBar::Buttons::Close
+                                                                                      : OwnTitleBar::Buttons::None);
+}
+
+void TfmColourError::setVisible(bool visible) {
+    if (visible && !isVisible() && centring_.AtThisShowing()) CentreAtNextShowing(*this);
+    QDialog::setVisible(visible);
 }
 
 void TfmColourError::keyPressEvent(QKeyEvent* event) {
-    // Esc would reject the dialog; here only OK closes it.
-    if (event->matches(QKeySequence::Cancel)) {
+    // Esc would reject the dialog, where only OK may close it.
+    if (!window_rules::kColourErrorShowing.closedOtherwiseThanByOk && event->matches(QKeySequence::Cancel)) {
         event->accept();
         return;
     }
@@ -34,8 +31,12 @@ void TfmColourError::keyPressEvent(QKeyEvent* event) {
 }
 
 void TfmColourError::closeEvent(QCloseEvent* event) {
-    // The window manager's Alt+F4 or window menu: only OK closes it.
-    event->ignore();
+    // The window manager's Alt+F4 or window menu, where only OK may close it.
+    if (!window_rules::kColourErrorShowing.closedOtherwiseThanByOk) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void TfmColourError::btErrorOKClick() {

@@ -16,8 +16,8 @@
 #include "qt/ui/About.h"
 #include "qt/ui/ColourError.h"
 #include "qt/ui/program_forms.h"
-#include "ui_Main.h"
 #include "window_rules/captions.h"
+#include "window_rules/dialogs.h"
 
 namespace tintwell {
 
@@ -44,27 +44,10 @@ std::vector<window_rules::DroppedItem> DroppedItems(const QMimeData* data) {
 }  // namespace
 
 TfmMain::TfmMain(ProgramForms& forms) : forms_(forms) {
-    Ui::TfmMain form;
-    form.setupUi(this);
-    MainMenu1 = form.MainMenu1;
-    File1 = form.File1;
-    Open1 = form.Open1;
-    Exit1 = form.Exit1;
-    btConvert = form.btConvert;
-    gbStats = form.gbStats;
-    Label1 = form.Label1;
-    Label2 = form.Label2;
-    lblWidth = form.lblWidth;
-    lblHeight = form.lblHeight;
-    gbImage = form.gbImage;
-    imgInput = form.imgInput;
-    Help1 = form.Help1;
-    About1 = form.About1;
-    gbConvProgress = form.gbConvProgress;
-    ProgressBar = form.ProgressBar;
-    // The controls were placed in a client area of this size; the menu bar
-    // above it is as tall as its font makes it.
-    const QSize clientArea(241, 273);
+    setupUi(this);
+    // Main.ui places the controls in a client area of its central widget's
+    // base size; the menu bar above it is as tall as its font makes it.
+    const QSize clientArea = centralwidget->baseSize();
     resize(clientArea.width(), clientArea.height() + MainMenu1->sizeHint().height());
     // A file dialog is a window of its own, which a Designer form cannot hold
     // as a part; it is made here with the settings the form would carry.
@@ -82,6 +65,12 @@ TfmMain::TfmMain(ProgramForms& forms) : forms_(forms) {
     CentreAtNextShowing(*this);
 }
 
+void TfmMain::OpenStartingPicture(const QStringList& arguments) {
+    std::vector<std::string> paths;
+    for (const QString& argument : arguments) paths.push_back(LocalPath(argument));
+    commands_.Start(paths);
+}
+
 void TfmMain::FormCreate() { OpenDialog1->SetFileName(QString()); }
 
 void TfmMain::Exit1Click() { QCoreApplication::quit(); }
@@ -92,10 +81,8 @@ void TfmMain::Open1Click() {
 }
 
 void TfmMain::About1Click() {
-    // Centred again at every showing, wherever the user left it last time.
-    TAboutBox& about = forms_.AboutBox();
-    CentreAtNextShowing(about);
-    about.exec();
+    // Placed by its own rule as it shows (kAboutBoxShowing).
+    forms_.AboutBox().exec();
 }
 
 void TfmMain::btConvertClick() {
@@ -128,7 +115,7 @@ void TfmMain::dropEvent(QDropEvent* event) {
 void TfmMain::LoadPicture(const std::string& path, window_rules::PictureLoader loader) {
     // Into a picture of its own first: a file that fails to load leaves the
     // one held before as it was.
-    imgInput->SetPicture(tintwell::LoadPicture(path, loader),
+    imgInput->SetPicture(ReadShownPicture(path, loader),
                          QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName());
 }
 
@@ -145,7 +132,7 @@ void TfmMain::SetOpenDialogFileName(const std::string& path) {
     OpenDialog1->SetFileName(QFile::decodeName(QByteArray::fromStdString(path)));
 }
 
-void TfmMain::ShowErrorMessage(const std::string& text) { tintwell::ShowErrorMessage(QString::fromStdString(text)); }
+void TfmMain::ShowErrorMessage(const std::string& text) { ShowUserError(QString::fromStdString(text)); }
 
 void TfmMain::ConversionStarts() {
     btConvert->setEnabled(false);
@@ -153,9 +140,7 @@ void TfmMain::ConversionStarts() {
 }
 
 void TfmMain::ShowProgress(int position) {
-    // Every row reports, but the bar has only 101 places, and each paint is a
-    // round trip to the display.
-    if (position == ProgressBar->value()) return;
+    if (!progressShown_.Changes(position)) return;
     ProgressBar->setValue(position);
     run_->KeepPainted();
 }

@@ -1,5 +1,13 @@
 #pragma once
 
+// Names: the forms' own are kept on purpose. Form classes (TfmMain),
+// controls (Label1, btConvert, ProgressBar), menu items (Open1) and handlers
+// (Open1Click, FormCreate) are spelt as the forms declare them, so that each
+// part goes by the name its form gives it; the table of forms
+// (tests/support/expected_forms.h) checks every control's. Everything else
+// follows the project's style: types and functions in CamelCase, data
+// members with a trailing underscore.
+
 #include <QAction>
 #include <QGroupBox>
 #include <QMainWindow>
@@ -14,6 +22,8 @@
 #include "qt/platform/image_box.h"
 #include "qt/platform/long_run.h"
 #include "qt/platform/open_dialog.h"
+#include "ui_Main.h"
+#include "window_rules/dialogs.h"
 #include "window_rules/main_window.h"
 
 namespace tintwell {
@@ -24,31 +34,20 @@ class ProgramForms;
 // commands Open, Convert, About and Exit. Its parts and their bindings come
 // from Main.ui. What Open and Convert decide is the window rules'; this form
 // only does to its controls what they ask (MainWindowView).
-class TfmMain : public QMainWindow, private window_rules::MainWindowView {
+class TfmMain : public QMainWindow, public Ui::TfmMain, private window_rules::MainWindowView {
     Q_OBJECT
 public:
     // The forms it shows. They are made after this one, so it reaches them
     // only from its handlers, never while it is being built.
     explicit TfmMain(ProgramForms& forms);
 
-    // The form's parts, in the order the form declares them.
-    QMenuBar* MainMenu1 = nullptr;
-    QMenu* File1 = nullptr;
-    QAction* Open1 = nullptr;
-    QAction* Exit1 = nullptr;
+    // Once the window is shown: the program's arguments (its own name left
+    // out, paths as the system gave them) open as a drop of them would.
+    void OpenStartingPicture(const QStringList& arguments);
+
+    // The open dialog: a window of its own, which a Designer form cannot
+    // hold as a part. The other parts are Ui::TfmMain's, from Main.ui.
     OpenDialog* OpenDialog1 = nullptr;
-    QPushButton* btConvert = nullptr;
-    QGroupBox* gbStats = nullptr;
-    AutoSizeLabel* Label1 = nullptr;
-    AutoSizeLabel* Label2 = nullptr;
-    AutoSizeLabel* lblWidth = nullptr;
-    AutoSizeLabel* lblHeight = nullptr;
-    QGroupBox* gbImage = nullptr;
-    ImageBox* imgInput = nullptr;
-    QMenu* Help1 = nullptr;
-    QAction* About1 = nullptr;
-    QGroupBox* gbConvProgress = nullptr;
-    QProgressBar* ProgressBar = nullptr;
 
 private slots:
     // Bound by name in Main.ui.
@@ -82,6 +81,8 @@ private:
     window_rules::MainWindowCommands commands_{*this};
     // While a conversion holds the event loop.
     std::optional<LongRun> run_;
+    window_rules::ProgressShown progressShown_;
+
 };
 
 }  // namespace tintwell

@@ -146,9 +146,11 @@ inline std::wstring MessageOf(HWND box) {
 // tintwell.exe, started for one test and ended with it.
 class Tintwell {
 public:
-    Tintwell() {
+    // Started as "Open with" starts it when given paths: each one quoted.
+    explicit Tintwell(const std::vector<std::string>& arguments = {}) {
         const fs::path program = Beside(TINTWELL_WINDOW_FROM_TESTS);
         std::wstring commandLine = L"\"" + program.wstring() + L"\"";
+        for (const std::string& argument : arguments) commandLine += L" \"" + Wide(argument) + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@
 #include "tests/support/pattern.h"
 #include "tests/support/temp_dir.h"
 #include "tests/win32/tintwell_driver.h"
+#include "tests/win32/two_by_two_icon.h"
 #include "win32/form_data.h"
 
 namespace tintwell::testing {
@@ -103,16 +105,6 @@ std::vector<std::uint8_t> CleanPicture(int width, int height) {
     return Bmp24(width, height, pixels);
 }
 
-// An icon of one 2 x 2 picture of 32 bits: its header (twice as high, for
-// the mask), its pixels, then its mask's two rows of four bytes.
-std::vector<std::uint8_t> TwoByTwoIcon() {
-    std::vector<std::uint8_t> icon = {0, 0, 1, 0, 1, 0, 2, 2, 0, 0, 1, 0, 32, 0, 64, 0, 0, 0, 22, 0, 0, 0,
-                                      40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0};
-    icon.resize(22 + 40 + 16 + 8, 0);
-    for (std::size_t at = 62; at < 78; at += 4) icon[at + 3] = 0xFF;  // opaque black
-    return icon;
-}
-
 TEST(MainWindow, StartsCentredWithEveryControlWhereTheTableSays) {
     Tintwell tintwell;
     ASSERT_NE(tintwell.Main(), nullptr);
@@ -126,6 +118,52 @@ TEST(MainWindow, StartsCentredWithEveryControlWhereTheTableSays) {
     // The menus by their access keys: Exit ends the program.
     ASSERT_TRUE(tintwell.ChooseItem('F', 'X'));
     EXPECT_TRUE(tintwell.Ended(10s));
+}
+
+// Started with a path, as "Open with" starts it, the window opens it as a
+// drop of it would: ready to Convert. Anything else starts it empty.
+TEST(MainWindow, StartedWithOneBitmapShowsItReadyToConvertAndWithAnythingElseStartsEmpty) {
+    TempDir folder;
+    const std::string picture = folder.File("cot.bmp");
+    WriteBytes(picture, CleanPicture(5, 3));
+    WriteBytes(folder.File("other.bmp"), CleanPicture(2, 2));
+    WriteBytes(folder.File("notes.txt"), {'h', 'i'});
+    fs::create_directory(PathOf(folder.File("pictures.bmp")));
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        const wchar_t* message;  // shown as it starts
+        const wchar_t* width;
+    } cases[] = {
+        {"no argument", {}, nullptr, L"0"},
+        {"a missing file", {folder.File("gone.bmp")}, nullptr, L"0"},
+        {"a folder", {folder.File("pictures.bmp")}, nullptr, L"0"},
+        {"two bitmaps", {picture, folder.File("other.bmp")}, nullptr, L"0"},
+        {"a file that is no bitmap", {folder.File("notes.txt")}, L"notes.txt doesn't appear to be a valid bitmap",
+         L"0"},
+        {"a bitmap", {picture}, nullptr, L"5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tintwell tintwell(c.arguments);
+        ASSERT_NE(tintwell.Main(), nullptr);
+        if (c.message != nullptr) {
+            const HWND box = tintwell.Window(L"#32770", L"Error");
+            ASSERT_NE(box, nullptr) << tintwell.Describe();
+            EXPECT_EQ(MessageOf(box), c.message);
+            Press(VK_RETURN);
+            ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }));
+        }
+        EXPECT_EQ(TextOf(Tintwell::Control(tintwell.Main(), "lblWidth")), c.width);
+        tintwell.Convert();
+        if (std::wstring(c.width) == L"5") {
+            EXPECT_TRUE(WaitFor([&] { return ReadBytes(picture + ".baf").size() == 5u * 3u; })) << tintwell.Describe();
+            continue;
+        }
+        const HWND box = tintwell.Window(L"#32770", L"Error");
+        ASSERT_NE(box, nullptr) << tintwell.Describe();
+        EXPECT_EQ(MessageOf(box), L"No Bitmap Loaded");
+    }
 }
 
 TEST(AboutBox, ShowsCentredAtEveryShowingWhereverItWasLeft) {
@@ -287,6 +325,11 @@ TEST(Errors, AreToldAndTheProgramCarriesOn) {
     WriteBytes(picture, CleanPicture(4, 4));
     WriteBytes(folder.File("notes.txt"), {'h', 'i'});
     WriteBytes(folder.File("dot.ico"), TwoByTwoIcon());
+    const std::string held = folder.File("held.bmp");
+    HANDLE heldBaf = INVALID_HANDLE_VALUE;
+    const std::unique_ptr<void, void (*)(void*)> closesHeld(&heldBaf, [](void* handle) {
+        if (*static_cast<HANDLE*>(handle) != INVALID_HANDLE_VALUE) ::CloseHandle(*static_cast<HANDLE*>(handle));
+    });
     Tintwell tintwell;
     ASSERT_NE(tintwell.Main(), nullptr);
     const struct {
@@ -308,6 +351,17 @@ TEST(Errors, AreToldAndTheProgramCarriesOn) {
          // The program's title: its file's name up to the first full stop,
          // the first letter as the name has it.
          L"tintwell", L"Can only modify an image if it contains a bitmap."},
+        {"a .baf another program holds open",
+         [&] {
+             WriteBytes(held, CleanPicture(2, 2));
+             heldBaf = ::CreateFileW(Wide(held + ".baf").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+             ASSERT_NE(heldBaf, INVALID_HANDLE_VALUE);
+             tintwell.Open(held);
+             tintwell.Convert();
+         },
+         // The window's table has no words of its own for this number.
+         L"tintwell", L"I/O error 32."},
         {"a read-only .baf",
          [&] {
              WriteBytes(picture + ".baf", {1, 2, 3});

@@ -64,6 +64,12 @@ TEST(ErrorReport, TellsEveryKindOfErrorInTheProgramsOwnWords) {
     } cases[] = {
         {std::make_exception_ptr(std::runtime_error("Disk full")), "Disk full."},
         {std::make_exception_ptr(IoError(5, "File access denied")), "File access denied."},
+        // A file another program holds: the command line's friendlier words
+        // give way to the table's, by the number alone.
+        {std::make_exception_ptr(IoError(32, "In use by another program")), "I/O error 32."},
+        {std::make_exception_ptr(OutputError("C:\\p.bmp.baf", IoError(33, "In use by another program"))),
+         "I/O error 33."},
+        {std::make_exception_ptr(IoError(101, "Disk full")), "Disk full."},
         {std::make_exception_ptr(std::bad_alloc()), "Not enough memory."},
         {std::make_exception_ptr(42), "An unexpected error stopped the command."},
         {nullptr, "An unexpected error stopped the command."},

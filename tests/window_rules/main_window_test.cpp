@@ -13,6 +13,7 @@
 #include "tests/support/bmp_builder.h"
 #include "tests/support/palette_colours.h"
 #include "tests/support/temp_dir.h"
+#include "window_rules/window_picture.h"
 
 namespace tintwell::window_rules {
 namespace {
@@ -24,15 +25,6 @@ using testing::kOffPalette;
 using testing::kWhite;
 using testing::ReadBytes;
 using testing::WriteBytes;
-
-// A picture that can be shown but holds no bitmap, as an icon.
-class ShowOnlyPicture final : public Picture {
-public:
-    int Width() const override { return 16; }
-    int Height() const override { return 16; }
-    void ReadRow(int, int, std::span<Colour>) override { throw PictureError(kNotABitmapMessage); }
-    Colour Pixel(int, int) override { throw PictureError(kNotABitmapMessage); }
-};
 
 // A window without a toolkit: it holds what its controls would, and writes
 // down every call in order.
@@ -48,7 +40,7 @@ public:
         // As a platform might: icons read, metafiles not.
         if (loader == PictureLoader::PlatformMetafile) throw PictureError("no metafiles here");
         if (loader == PictureLoader::PlatformIcon) {
-            held_ = std::make_unique<ShowOnlyPicture>();
+            held_ = std::make_unique<WindowPicture>(WindowPicture::ShownOnly(16, 16));
             return;
         }
         held_ = std::make_unique<PixelBuffer>(ReadBitmapFile(path));
@@ -283,6 +275,38 @@ TEST_F(MainWindowTest, ADropOfAnythingButOneFileIsRefusedWithoutAWord) {
     }
     EXPECT_EQ(window.calls, std::vector<std::string>{});
     EXPECT_EQ(commands.LoadedFileName(), bitmap);
+}
+
+// Started with a path ("Open with", a file dropped on the program's icon),
+// the window opens it as a drop of it would, or starts as it does without.
+TEST_F(MainWindowTest, StartingWithOnePathOpensItAsADropWouldAndAnythingElseStartsEmpty) {
+    const std::string bitmap = SavedBitmap("cot.bmp");
+    const std::string other = SavedBitmap("other.bmp");
+    const std::string notes = dir.File("notes.txt");
+    WriteBytes(notes, {'h', 'i'});
+    std::filesystem::create_directory(testing::PathOf(dir.File("pictures.bmp")));
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::vector<std::string> calls;
+        std::string loaded;
+    } cases[] = {
+        {"no argument", {}, {}, ""},
+        {"a bitmap", {bitmap}, {"dialog " + bitmap, "load " + bitmap, "size 2 x 3", "show"}, bitmap},
+        {"a file that is no bitmap", {notes}, {"dialog " + notes, "hide", "message notes.txt doesn't appear to be a valid bitmap"}, ""},
+        {"two bitmaps", {bitmap, other}, {}, ""},
+        {"a folder", {dir.File("pictures.bmp")}, {}, ""},
+        {"a missing file", {dir.File("gone.bmp")}, {}, ""},
+        {"an empty argument", {""}, {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeWindow started;
+        MainWindowCommands startedCommands(started);
+        startedCommands.Start(c.arguments);
+        EXPECT_EQ(started.calls, c.calls);
+        EXPECT_EQ(startedCommands.LoadedFileName(), c.loaded);
+    }
 }
 
 TEST_F(MainWindowTest, NothingDroppedIsTakenWhileAConversionRuns) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "bitmap/picture_kind.h"
-#include "qt/platform/held_picture.h"
+#include "qt/platform/shown_picture.h"
 #include "qt/platform/qt_colour.h"
 #include "tests/support/pattern.h"
 #include "tests/qt/support/qt_helpers.h"
@@ -32,17 +32,17 @@ std::string PictureErrorOf(Call call) {
     return "no error";
 }
 
-TEST(HeldPicture, StartsEmpty) {
-    HeldPicture picture;
+TEST(ShownPicture, StartsEmpty) {
+    ShownPicture picture;
     EXPECT_EQ(picture.Width(), 0);
     EXPECT_EQ(picture.Height(), 0);
     EXPECT_TRUE(picture.Image().isNull());
 }
 
-TEST(HeldPicture, OneThatCanOnlyBeShownHasASizeButRefusesItsPixels) {
+TEST(ShownPicture, OneThatCanOnlyBeShownHasASizeButRefusesItsPixels) {
     QImage icon(32, 16, QImage::Format_ARGB32);
     icon.fill(Qt::red);
-    HeldPicture picture = HeldPicture::ShowOnly(icon);
+    ShownPicture picture = ShownPicture::ShowOnly(icon);
     EXPECT_EQ(picture.Width(), 32);
     EXPECT_EQ(picture.Height(), 16);
     std::vector<Colour> row(32);
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(ImageBoxTest, DrawsABitmapsExactColoursCentredAtItsOwnSize) {
     const QRgb background = Shown().pixel(0, 0);
-    box.SetPicture(HeldPicture::FromBitmap(Pattern(5, 3)));
+    box.SetPicture(ShownPicture::FromBitmap(Pattern(5, 3)));
     const QImage shown = Shown();
     // (209 - 5) / 2 and (137 - 3) / 2
     const QPoint origin(102, 67);
@@ -76,7 +76,7 @@ TEST_F(ImageBoxTest, DrawsABitmapsExactColoursCentredAtItsOwnSize) {
 }
 
 TEST_F(ImageBoxTest, ShowsTheMiddleOfALargerPictureClippedToTheBox) {
-    box.SetPicture(HeldPicture::FromBitmap(Pattern(640, 480)));
+    box.SetPicture(ShownPicture::FromBitmap(Pattern(640, 480)));
     const QImage shown = Shown();
     // 431 columns and 343 rows do not fit: 215 and 171 of them go on the left
     // and at the top.

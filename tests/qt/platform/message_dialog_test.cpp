@@ -19,7 +19,7 @@ TEST(ErrorMessage, IsAStopBoxTitledErrorCentredOnTheScreenThatEnterOrEscCloses) 
     const QString text = QStringLiteral("<b>notes</b>.txt doesn't appear to be a valid bitmap");
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
         bool closed = false;
-        const bool shown = AnswerModal([&] { ShowErrorMessage(text); }, [&](QWidget& dialog) {
+        const bool shown = AnswerModal([&] { ShowUserError(text); }, [&](QWidget& dialog) {
             auto* box = qobject_cast<QMessageBox*>(&dialog);
             ASSERT_NE(box, nullptr);
             EXPECT_EQ(box->windowTitle(), QStringLiteral("Error"));

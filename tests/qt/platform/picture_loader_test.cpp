@@ -28,7 +28,7 @@ TEST(PictureLoader, RefusesWhatIsNotARegularFileWithoutWaiting) {
                                    dir.File("folder.bmp"), dir.File("device.ico")}) {
         SCOPED_TRACE(path);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_ANY_THROW(LoadPicture(path, window_rules::PictureLoaderFor(path)));
+        EXPECT_ANY_THROW(ReadShownPicture(path, window_rules::PictureLoaderFor(path)));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     }
 }
@@ -43,7 +43,7 @@ TEST(PictureLoader, RefusesAnIconChangedAfterItWasRead) {
         ASSERT_TRUE(QImage(24, 16, QImage::Format_ARGB32).save(QString::fromStdString(path), "ico"));
         const testing::ChangeBetweenReads changing(1, [&] { change.apply(path); });
         try {
-            LoadPicture(path, window_rules::PictureLoader::PlatformIcon);
+            ReadShownPicture(path, window_rules::PictureLoader::PlatformIcon);
             ADD_FAILURE() << "loaded";
         } catch (const FileChangedError& error) {
             EXPECT_STREQ(error.what(), "The file changed while it was being read");

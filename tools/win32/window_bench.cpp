@@ -2,7 +2,7 @@
 // program's size, how long it takes to show its window, and Convert of a
 // 4096 x 4096 bitmap already open against tintwell-cli.exe converting the same
 // file, as a ratio measured in the same run:
-//   scripts/wine-run build-windows/wine build-windows/tests/win32/window_bench.exe
+//   scripts/wine-run build-windows/wine build-windows/tools/win32/window_bench.exe
 #include <windows.h>
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 # Not a test: drags files from another program (drag_source.py) onto the
 # window program under Xvfb with Openbox, as a person would with the mouse
 # (xdotool), and takes a screenshot after each drop, to be looked at.
-#   tests/qt/desktop/real_drop.sh BUILD_DIR OUT_FOLDER
+#   tools/qt/real_drop.sh BUILD_DIR OUT_FOLDER
 # Needs xvfb, openbox, xdotool, imagemagick, python3-gi, gir1.2-gtk-3.0 and
 # python3-pil. Drops, in turn: one bitmap, two files, a text file (its
 # message then closed), and a bitmap while the About box is open, which the
