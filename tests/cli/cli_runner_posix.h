@@ -4,12 +4,16 @@
 #include <grp.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
@@ -75,8 +79,14 @@ inline bool PrepareChild(const ChildSetup& setup) {
     // nobody reads, kills unless the program itself says otherwise.
     std::signal(SIGXFSZ, SIG_DFL);
     std::signal(SIGPIPE, SIG_DFL);
-    if (setup.unprivileged && ::getuid() == 0)
-        return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+    if (setup.unprivileged && ::getuid() == 0 &&
+        !(::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0))
+        return false;
+#ifdef __linux__
+    // Ends with the test, even one killed at its deadline (set after the
+    // change of user, which clears it).
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
     return true;
 }
 
@@ -119,6 +129,14 @@ public:
         child_ = StartCli(std::move(args), capture_.File("out"), err, setup);
         ::close(err);
     }
+    // A run not finished (a failed assertion returned early) is ended here,
+    // so that no test leaves a program running.
+    ~CliRun() {
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
+        }
+    }
     CliRun(const CliRun&) = delete;
     CliRun& operator=(const CliRun&) = delete;
 
@@ -130,9 +148,10 @@ public:
     bool Interrupt(const Interruption& how) { return ::kill(child_, how.signal) == 0; }
     // What it has written on standard output so far, while it runs.
     std::string OutSoFar() const { return ReadText(capture_.File("out")); }
+    std::string ErrSoFar() const { return ReadText(capture_.File("err")); }
     CliResult Finish() {
         long peakKiB = 0;
-        const int status = WaitForCli(child_, &peakKiB);
+        const int status = WaitForCli(std::exchange(child_, -1), &peakKiB);
         return {status, ReadText(capture_.File("out")), ReadText(capture_.File("err")), peakKiB};
     }
 
