@@ -118,13 +118,20 @@ void FolderEvents::Wait(std::chrono::milliseconds timeout, std::vector<FolderEve
             continue;
         }
         if (!::GetOverlappedResult(folder.handle, &folder.overlapped, &got, FALSE)) {
-            if (::GetLastError() == ERROR_IO_INCOMPLETE) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_IO_INCOMPLETE) {
                 ++index;
                 continue;
             }
             folder.reading = false;
-            state_->Drop(index, events);  // the folder went away, or the system gave up on it
-            continue;
+            if (error != ERROR_NOTIFY_ENUM_DIR) {
+                state_->Drop(index, events);  // the folder went away, or the system gave up on it
+                continue;
+            }
+            // More changes than the buffer held, said as a failure (Wine says
+            // it so): none of them is kept, but the folder is still there and
+            // must be read on, or every later save would go unseen.
+            got = 0;
         }
         if (got == 0) lost = true;  // more changes than the buffer held: the system kept none of them
         const auto* bytes = reinterpret_cast<const unsigned char*>(folder.buffer.get());
@@ -142,7 +149,10 @@ void FolderEvents::Wait(std::chrono::milliseconds timeout, std::vector<FolderEve
             if (info.NextEntryOffset == 0) break;
             at += info.NextEntryOffset;
         }
-        if (!folder.StartRead()) lost = true;
+        if (!folder.StartRead()) {
+            state_->Drop(index, events);  // gone while we read it
+            continue;
+        }
         ++index;
     }
 }
