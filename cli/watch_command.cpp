@@ -128,9 +128,12 @@ int WatchFolders(const std::vector<std::string>& given, int jobs, bool allowLarg
         const auto settled = watch->Wait(kLongestWait);
         // A folder that goes is waited for under its name while another is
         // still watched; with none left, nothing could ever be converted.
+        const bool noneLeft = watch->WatchedFolders() == 0;
         for (const auto& folder : watch->TakeGoneFolders())
-            WriteLine(Stream::Error, ShownPath(folder) + ": folder moved or deleted, waiting for it to come back");
-        if (watch->WatchedFolders() == 0) {
+            WriteLine(Stream::Error, ShownPath(folder) + (noneLeft ? ": folder moved or deleted"
+                                                                   : ": folder moved or deleted, waiting for it to "
+                                                                     "come back"));
+        if (noneLeft) {
             WriteLine(Stream::Error, "No folder left to watch");
             return 1;
         }

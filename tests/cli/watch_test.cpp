@@ -228,7 +228,7 @@ TEST(CliWatch, AFolderThatGoesIsWaitedForUnderItsNameAndTheWatchEndsWhenNoneIsLe
     const CliResult result = run.Finish();
 
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, goneA + goneB + goneA + "No folder left to watch\n");
+    EXPECT_EQ(result.err, goneA + goneB + a + ": folder moved or deleted\nNo folder left to watch\n");
     const auto counts = ConvertedCounts(result.out);
     EXPECT_EQ(counts, (std::map<std::string, int>{{in(a, "early.bmp"), 1}, {in(a, "late.bmp"), 1}})) << result.out;
     EXPECT_FALSE(Exists(testing::Utf8Of(dir.Path() / "a2" / "away.bmp.baf")));
