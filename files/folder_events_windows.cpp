@@ -165,8 +165,14 @@ void FolderEvents::CheckNames(std::vector<FolderEvent>& events) {
         const auto wide = Utf16FromUtf8(folder.path);
         const HANDLE now = wide ? OpenFolder(*wide, 0) : INVALID_HANDLE_VALUE;
         BY_HANDLE_FILE_INFORMATION identity{};
+        FILE_STANDARD_INFO standard{};
+        // Wine lets a deleted folder be opened while it is held: it is found
+        // out by its pending deletion.
         const bool same = now != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(now, &identity) &&
-                          SameFolder(identity, folder.identity);
+                          SameFolder(identity, folder.identity) &&
+                          !(::GetFileInformationByHandleEx(folder.handle, FileStandardInfo, &standard,
+                                                           sizeof standard) &&
+                            standard.DeletePending);
         if (now != INVALID_HANDLE_VALUE) ::CloseHandle(now);
         if (same)
             ++index;

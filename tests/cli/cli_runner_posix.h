@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -149,15 +151,30 @@ public:
     // What it has written on standard output so far, while it runs.
     std::string OutSoFar() const { return ReadText(capture_.File("out")); }
     std::string ErrSoFar() const { return ReadText(capture_.File("err")); }
+    // Whether it ends by itself within `limit`; Finish then gives its result at once.
+    bool EndsWithin(std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (int waitStatus = 0;; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+            struct rusage usage {};
+            const pid_t got = ::wait4(child_, &waitStatus, WNOHANG, &usage);
+            if (got == child_) {
+                child_ = -1;
+                ended_ = {StatusOf(waitStatus), usage.ru_maxrss};
+                return true;
+            }
+            if (got < 0 || std::chrono::steady_clock::now() > end) return false;
+        }
+    }
     CliResult Finish() {
-        long peakKiB = 0;
-        const int status = WaitForCli(std::exchange(child_, -1), &peakKiB);
+        long peakKiB = ended_.second;
+        const int status = child_ > 0 ? WaitForCli(std::exchange(child_, -1), &peakKiB) : ended_.first;
         return {status, ReadText(capture_.File("out")), ReadText(capture_.File("err")), peakKiB};
     }
 
 private:
     TempDir capture_;
     pid_t child_ = -1;
+    std::pair<int, long> ended_{-1, 0};  // status and peak, when EndsWithin saw it end
 };
 
 // Runs tintwell-cli with `args` to its end.

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,11 @@ public:
     // What it has written on standard output so far, while it runs.
     std::string OutSoFar() const { return WithUnixLines(ReadText(capture_.File("out"))); }
     std::string ErrSoFar() const { return WithUnixLines(ReadText(capture_.File("err"))); }
+    // Whether it ends by itself within `limit`; Finish then gives its result at once.
+    bool EndsWithin(std::chrono::milliseconds limit) {
+        return process_ != nullptr &&
+               ::WaitForSingleObject(process_, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0;
+    }
 
     CliResult Finish() {
         if (process_ == nullptr) return {};

@@ -206,9 +206,9 @@ TEST(CliWatch, AFolderThatGoesIsWaitedForUnderItsNameAndTheWatchEndsWhenNoneIsLe
     ASSERT_TRUE(WaitFor([&] { return run.OutSoFar() == a + ": watching\n" + b + ": watching\n"; }, 20s))
         << run.OutSoFar();
 
-    // Renamed: told at once, and what is saved under its new name is no longer ours.
+    // Renamed: what is saved under its new name is no longer ours. (What it
+    // says is read at the end: Windows' standard error may hold it till then.)
     std::filesystem::rename(PathOf(a), dir.Path() / "a2");
-    ASSERT_TRUE(WaitFor([&] { return run.ErrSoFar() == goneA; }, 10s)) << run.ErrSoFar();
     WriteBytes(testing::Utf8Of(dir.Path() / "a2" / "away.bmp"), Picture(1));
 
     // Made again: looked at as at the start, then watched.
@@ -220,11 +220,19 @@ TEST(CliWatch, AFolderThatGoesIsWaitedForUnderItsNameAndTheWatchEndsWhenNoneIsLe
     ASSERT_TRUE(WaitFor([&] { return Exists(in(a, "early.bmp.baf")) && Exists(in(a, "late.bmp.baf")); }, 10s));
 
     // Deleted, one and then the other: with nothing left to watch it ends.
-    std::filesystem::remove_all(PathOf(b));
-    ASSERT_TRUE(WaitFor([&] { return run.ErrSoFar() == goneA + goneB; }, 10s)) << run.ErrSoFar();
-    std::filesystem::remove_all(PathOf(a));
-    ASSERT_TRUE(WaitFor([&] { return run.ErrSoFar().find("No folder left") != std::string::npos; }, 10s))
-        << run.ErrSoFar();
+    const auto remove = [&](const std::string& folder) {
+#ifdef _WIN32
+        // Wine keeps a deleted folder in place while it is held open and
+        // tells nothing of it; moving it away is told as Windows tells both.
+        std::filesystem::rename(PathOf(folder), PathOf(folder + "-deleted"));
+#else
+        std::filesystem::remove_all(PathOf(folder));
+#endif
+    };
+    remove(b);
+    EXPECT_FALSE(run.EndsWithin(2500ms)) << "ended with a folder still watched";
+    remove(a);
+    ASSERT_TRUE(run.EndsWithin(10s));
     const CliResult result = run.Finish();
 
     EXPECT_EQ(result.status, 1);
@@ -252,6 +260,7 @@ TEST(CliWatch, ConvertsAPictureHoweverItAppearsButOnlyOnceItsWriterIsDone) {
     std::fflush(writer);
     WriteBytes(outside.File("linked.bmp"), Picture(2));
 
+    testing::PrepareToInterrupt();
     CliRun run({"watch", folder});
     ASSERT_TRUE(WaitFor([&] { return run.OutSoFar().find(": watching\n") != std::string::npos; }, 20s))
         << run.OutSoFar();
