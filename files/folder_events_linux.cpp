@@ -140,6 +140,9 @@ void FolderEvents::CheckNames(std::vector<FolderEvent>& events) {
 bool FolderEvents::WatchAgain(const std::string& folder) { return state_->Add(folder); }
 
 bool FolderEvents::MayStillBeWritten(const std::string& path) {
+    // Only a regular file is opened: opening a device can do things.
+    struct stat facts {};
+    if (::stat(path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
     // A read lease is refused while anyone holds the file open for writing.
