@@ -11,6 +11,7 @@
 #include "cli/path_text.h"
 #include "cli/streams.h"
 #include "conversion/baf_freshness.h"
+#include "conversion/output_names.h"
 #include "files/io_error.h"
 #include "files/picture_watch.h"
 #include "files/utf8_path.h"
@@ -28,9 +29,6 @@ constexpr auto kQuiet = 100ms;
 // How long a wait for events lasts at most, so that Ctrl-C is noticed soon
 // on systems where it does not cut the wait short.
 constexpr auto kLongestWait = 250ms;
-
-// What convert takes; a build that cannot read PNG says so for each, as convert does.
-std::vector<std::string> Extensions() { return {".bmp", ".png"}; }
 
 // Converts `paths` as convert does, saying "converted" for each; those that
 // changed while they were read are handed back to the watch, unprinted.
@@ -56,14 +54,16 @@ void ConvertNow(const std::vector<std::string>& paths, int jobs, bool allowLarge
 
 // What convert --changed does, over whole folders: the pictures whose .baf
 // is missing or out of date are converted; every picture is noted as seen,
-// so that events for the versions looked at now are not acted on again.
+// so that events for the versions looked at now are not acted on again. One
+// that another program still holds open for writing waits, as a saved one
+// does, so that it is never read half-written.
 void LookAtEveryPicture(const std::vector<std::string>& folders, int jobs, bool allowLarge, PictureWatch& watch) {
     std::vector<std::string> toConvert;
     std::size_t skipped = 0;
     for (const auto& folder : folders) {
         std::vector<std::string> pictures;
         try {
-            pictures = WatchedPicturesIn(folder, Extensions());
+            pictures = WatchedFilesIn(folder, IsPictureToWatch);
         } catch (const IoError& e) {
             WriteLine(Stream::Error, ShownPath(folder) + ": " + e.what());
             continue;
@@ -71,7 +71,7 @@ void LookAtEveryPicture(const std::vector<std::string>& folders, int jobs, bool 
         for (const auto& picture : pictures) {
             // After lost events, a version converted already (one with a
             // colour error has no .baf) is not converted again.
-            if (!watch.Seen(picture)) continue;
+            if (watch.WaitIfStillWritten(picture) || !watch.Seen(picture)) continue;
             if (FreshnessOfBafFor(picture) == BafFreshness::UpToDate)
                 ++skipped;
             else
@@ -106,7 +106,7 @@ int WatchFolders(const std::vector<std::string>& given, int jobs, bool allowLarg
 
     std::unique_ptr<PictureWatch> watch;
     try {
-        watch = std::make_unique<PictureWatch>(folders, Extensions(), kQuiet);
+        watch = std::make_unique<PictureWatch>(folders, IsPictureToWatch, kQuiet);
     } catch (const IoError& e) {
         WriteLine(Stream::Error, std::string("Cannot watch the folders: ") + e.what());
         return 1;
@@ -118,12 +118,36 @@ int WatchFolders(const std::vector<std::string>& given, int jobs, bool allowLarg
 
     // Watching already, so that nothing saved during the first look is missed.
     LookAtEveryPicture(folders, jobs, allowLarge, *watch);
-    for (const auto& folder : folders) WriteLine(Stream::Output, ShownPath(folder) + ": watching");
+    // Stopped during the first look: it never watched.
+    if (!ShouldStop())
+        for (const auto& folder : folders) WriteLine(Stream::Output, ShownPath(folder) + ": watching");
     // Each line reaches a reader as it happens; output no one reads any more
     // ends the watch, as Ctrl-C does.
     while (FlushOutput() && !ShouldStop()) {
         const auto settled = watch->Wait(kLongestWait);
-        if (watch->TakeLostEvents()) LookAtEveryPicture(folders, jobs, allowLarge, *watch);
+        // A folder that goes is waited for under its name while another is
+        // still watched; with none left, nothing could ever be converted.
+        const bool noneLeft = watch->WatchedFolders() == 0;
+        for (const auto& folder : watch->TakeGoneFolders())
+            WriteLine(Stream::Error, ShownPath(folder) + (noneLeft ? ": folder moved or deleted"
+                                                                   : ": folder moved or deleted, waiting for it to "
+                                                                     "come back"));
+        if (noneLeft) {
+            WriteLine(Stream::Error, "No folder left to watch");
+            return 1;
+        }
+        const auto returned = watch->TakeReturnedFolders();
+        if (!returned.empty()) {
+            LookAtEveryPicture(returned, jobs, allowLarge, *watch);
+            if (ShouldStop()) break;
+            for (const auto& folder : returned) WriteLine(Stream::Output, ShownPath(folder) + ": watching");
+        }
+        if (watch->TakeLostEvents()) {
+            std::vector<std::string> watched;
+            for (const auto& folder : folders)
+                if (watch->IsWatched(folder)) watched.push_back(folder);
+            LookAtEveryPicture(watched, jobs, allowLarge, *watch);
+        }
         ConvertNow(settled, jobs, allowLarge, *watch);
     }
     return WasInterrupted() ? 0 : 1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace tintwell {
 
@@ -15,5 +16,14 @@ std::string MapPathFor(const std::string& picturePath);
 std::string FixedPathFor(const std::string& picturePath);
 // A .baf drawn back into a bitmap.
 std::string RenderedPathFor(const std::string& bafPath);
+
+// Whether a file of this name (without its folder) is one Tintwell makes: a
+// .baf, a map, a repaired copy, a rendered .baf ("cot.bmp.baf.bmp"), or an
+// output still being written. Letter case does not count, as on Windows.
+bool IsOwnOutputName(std::string_view name);
+// Whether watch converts a file of this name: a .bmp or .png picture (any
+// letter case) that is none of Tintwell's own outputs, so that an output
+// written beside a picture is never taken for a new picture.
+bool IsPictureToWatch(std::string_view name);
 
 }  // namespace tintwell

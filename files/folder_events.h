@@ -13,10 +13,11 @@ namespace tintwell::files::os {
 
 struct FolderEvent {
     enum class Kind {
-        Writing,  // written to, and perhaps still open for more
-        Written,  // closed after writing, or renamed into the folder
+        Writing,     // written to, and perhaps still open for more
+        Written,     // closed after writing, renamed or linked into the folder
+        FolderGone,  // the watched folder itself moved or went: no longer watched
     };
-    std::string path;  // the folder as given, then the file's name
+    std::string path;  // the folder as given, then the file's name; the folder alone when it went
     Kind kind;
 };
 
@@ -35,12 +36,20 @@ public:
 
     // Waits up to `timeout` for events and adds them to `events`; returns
     // early on a signal. Sets `lost` when the system dropped events (too many
-    // at once) or a folder stopped being watched.
+    // at once): every file needs a fresh look.
     void Wait(std::chrono::milliseconds timeout, std::vector<FolderEvent>& events, bool& lost);
 
-    // Whether another program may still be writing the file, where the system
-    // can tell without an event for it (Windows: it holds the file open for
-    // writing); false where events tell (Linux).
+    // Adds a FolderGone event for each watched folder whose name no longer
+    // leads to it: one moved with the folder holding it sends nothing itself.
+    void CheckNames(std::vector<FolderEvent>& events);
+    // Watches a folder again under the name it went from; false while no
+    // folder of that name can be watched.
+    bool WatchAgain(const std::string& folder);
+
+    // Whether another program may still be writing the file (holds it open
+    // for writing), where the system can tell: on Windows by the sharing it
+    // allows, on Linux by whether a read lease is refused. False where it
+    // cannot tell (a Linux file of another user's, when not root).
     static bool MayStillBeWritten(const std::string& path);
 
 private:

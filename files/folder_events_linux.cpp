@@ -1,11 +1,15 @@
 // Watching folders through Linux's inotify.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <iterator>
 #include <map>
 
 #include "files/folder_events.h"
@@ -40,24 +44,48 @@ bool SendsNoEvents(long type) {
 }  // namespace
 
 struct FolderEvents::State {
+    struct Watched {
+        std::string folder;  // as given
+        dev_t device = 0;    // what the name led to when watching began
+        ino_t inode = 0;
+    };
     int fd = -1;
-    std::map<int, std::string> folderOf;  // watch descriptor: folder as given
+    std::map<int, Watched> watched;  // by watch descriptor
+
+    // False when the folder cannot be watched; errno says why.
+    bool Add(const std::string& folder) {
+        // Closed after writing, or renamed or linked in (a link arrives whole,
+        // and a file created in place is then written to), it is complete;
+        // written to, it may still be open. A deleted picture is no concern
+        // of ours; the folder itself moving or going is.
+        const int watch =
+            ::inotify_add_watch(fd, folder.c_str(),
+                                IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVE_SELF | IN_DELETE_SELF |
+                                    IN_ONLYDIR | IN_EXCL_UNLINK);
+        if (watch < 0) return false;
+        struct stat facts {};
+        if (::stat(folder.c_str(), &facts) != 0) facts = {};
+        watched[watch] = {folder, facts.st_dev, facts.st_ino};
+        return true;
+    }
+
+    // The folder is no longer watched: its events from now on are not ours.
+    void Drop(std::map<int, Watched>::iterator at, std::vector<FolderEvent>& events) {
+        ::inotify_rm_watch(fd, at->first);  // fails harmlessly when the system dropped it already
+        events.push_back({at->second.folder, FolderEvent::Kind::FolderGone});
+        watched.erase(at);
+    }
 };
 
 FolderEvents::FolderEvents(const std::vector<std::string>& folders) : state_(std::make_unique<State>()) {
     state_->fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (state_->fd < 0) throw IoErrorFromSystem(errno);
     for (const std::string& folder : folders) {
-        // Closed after writing, or renamed in, it is complete; written to, it
-        // may still be open. A deleted picture is no concern of ours.
-        const int watch = ::inotify_add_watch(state_->fd, folder.c_str(),
-                                              IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR | IN_EXCL_UNLINK);
-        if (watch < 0) {
+        if (!state_->Add(folder)) {
             const int error = errno;
             ::close(state_->fd);
             throw IoErrorFromSystem(error);
         }
-        state_->folderOf.emplace(watch, folder);
         struct statfs facts {};
         if (::statfs(folder.c_str(), &facts) == 0 && SendsNoEvents(static_cast<long>(facts.f_type)))
             silent_.push_back(folder);
@@ -82,20 +110,52 @@ void FolderEvents::Wait(std::chrono::milliseconds timeout, std::vector<FolderEve
                 lost = true;
                 continue;
             }
-            if (event.mask & IN_IGNORED) {
-                lost = true;  // the folder went away
+            const auto folder = state_->watched.find(event.wd);
+            if (folder == state_->watched.end()) continue;  // dropped already
+            // Moved (the watch would follow it to its new name), deleted,
+            // unmounted, or no longer watched for any other reason.
+            if (event.mask & (IN_MOVE_SELF | IN_DELETE_SELF | IN_UNMOUNT | IN_IGNORED)) {
+                state_->Drop(folder, events);
                 continue;
             }
             if (event.len == 0 || (event.mask & IN_ISDIR)) continue;
-            const auto folder = state_->folderOf.find(event.wd);
-            if (folder == state_->folderOf.end()) continue;
-            const bool done = (event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) != 0;
-            events.push_back({JoinPath(folder->second, name), done ? FolderEvent::Kind::Written : FolderEvent::Kind::Writing});
+            const bool done = (event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE)) != 0;
+            events.push_back({JoinPath(folder->second.folder, name),
+                              done ? FolderEvent::Kind::Written : FolderEvent::Kind::Writing});
         }
     }
 }
 
-bool FolderEvents::MayStillBeWritten(const std::string&) { return false; }
+void FolderEvents::CheckNames(std::vector<FolderEvent>& events) {
+    for (auto it = state_->watched.begin(); it != state_->watched.end();) {
+        const auto next = std::next(it);
+        struct stat facts {};
+        if (::stat(it->second.folder.c_str(), &facts) != 0 || facts.st_dev != it->second.device ||
+            facts.st_ino != it->second.inode)
+            state_->Drop(it, events);
+        it = next;
+    }
+}
+
+bool FolderEvents::WatchAgain(const std::string& folder) { return state_->Add(folder); }
+
+bool FolderEvents::MayStillBeWritten(const std::string& path) {
+    // Only a regular file is opened: opening a device can do things.
+    struct stat facts {};
+    if (::stat(path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // A read lease is refused while anyone holds the file open for writing.
+    // A writer opening it while we hold the lease is told to us by a signal:
+    // SIGURG, ignored unless asked for, rather than SIGIO, which would end us.
+    bool writing = false;
+    if (::fcntl(fd, F_SETSIG, SIGURG) == 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0)
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    else
+        writing = errno == EAGAIN;
+    ::close(fd);
+    return writing;
+}
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;

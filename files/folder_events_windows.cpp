@@ -23,6 +23,17 @@ struct Folder {
     OVERLAPPED overlapped{};
     std::unique_ptr<DWORD[]> buffer{new DWORD[kBufferBytes / sizeof(DWORD)]};
     bool reading = false;
+    BY_HANDLE_FILE_INFORMATION identity{};  // which folder the name led to
+
+    ~Folder() {
+        if (reading) {
+            ::CancelIoEx(handle, &overlapped);
+            DWORD ignored = 0;
+            ::GetOverlappedResult(handle, &overlapped, &ignored, TRUE);
+        }
+        if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+        if (overlapped.hEvent) ::CloseHandle(overlapped.hEvent);
+    }
 
     // Asks for the next changes; false when the file system sends none.
     bool StartRead() {
@@ -33,43 +44,55 @@ struct Folder {
     }
 };
 
+// The folder named `path`, open for listing; an invalid handle (and the
+// system's error) when there is none.
+HANDLE OpenFolder(const std::wstring& path, DWORD flags) {
+    // Others may still rename and delete it: we are told, and let it go.
+    return ::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+}
+
+bool SameFolder(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// Starts watching `path`; the system's error code when it cannot, 0 when it can.
+DWORD Open(const std::string& path, std::unique_ptr<Folder>& opened) {
+    const auto wide = Utf16FromUtf8(path);
+    if (!wide) return ERROR_INVALID_NAME;
+    auto folder = std::make_unique<Folder>();
+    folder->path = path;
+    folder->overlapped.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!folder->overlapped.hEvent) return ::GetLastError();
+    folder->handle = OpenFolder(*wide, FILE_FLAG_OVERLAPPED);
+    if (folder->handle == INVALID_HANDLE_VALUE) return ::GetLastError();
+    ::GetFileInformationByHandle(folder->handle, &folder->identity);
+    opened = std::move(folder);
+    return 0;
+}
+
 }  // namespace
 
 struct FolderEvents::State {
     std::vector<std::unique_ptr<Folder>> folders;
 
-    ~State() {
-        for (const auto& folder : folders) {
-            if (folder->reading) {
-                ::CancelIoEx(folder->handle, &folder->overlapped);
-                DWORD ignored = 0;
-                ::GetOverlappedResult(folder->handle, &folder->overlapped, &ignored, TRUE);
-            }
-            if (folder->handle != INVALID_HANDLE_VALUE) ::CloseHandle(folder->handle);
-            if (folder->overlapped.hEvent) ::CloseHandle(folder->overlapped.hEvent);
-        }
+    void Drop(std::size_t at, std::vector<FolderEvent>& events) {
+        events.push_back({folders[at]->path, FolderEvent::Kind::FolderGone});
+        folders.erase(folders.begin() + static_cast<std::ptrdiff_t>(at));  // lets the folder go at last
     }
 };
 
 FolderEvents::FolderEvents(const std::vector<std::string>& paths) : state_(std::make_unique<State>()) {
     for (const std::string& path : paths) {
-        const std::wstring wide = NameForSystem(path);
-        auto folder = std::make_unique<Folder>();
-        folder->path = path;
-        folder->overlapped.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        if (!folder->overlapped.hEvent) throw IoErrorFromSystem(static_cast<int>(::GetLastError()));
-        folder->handle = ::CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
-        if (folder->handle == INVALID_HANDLE_VALUE) {
-            const DWORD error = ::GetLastError();
-            ::CloseHandle(folder->overlapped.hEvent);
+        std::unique_ptr<Folder> folder;
+        if (const DWORD error = Open(path, folder)) {
+            if (error == ERROR_INVALID_NAME && !Utf16FromUtf8(path)) throw IoErrorFromCode(kInvalidFilenameCode);
             throw IoErrorFromSystem(static_cast<int>(error));
         }
-        Folder& added = *folder;
-        state_->folders.push_back(std::move(folder));
         // Some network shares refuse to report changes at all.
-        if (!added.StartRead()) silent_.push_back(path);
+        if (!folder->StartRead()) silent_.push_back(path);
+        state_->folders.push_back(std::move(folder));
     }
 }
 
@@ -87,32 +110,82 @@ void FolderEvents::Wait(std::chrono::milliseconds timeout, std::vector<FolderEve
                                  static_cast<DWORD>(timeout.count())) == WAIT_TIMEOUT)
         return;
     // Every folder that has something, not only the one that woke us.
-    for (const auto& folder : state_->folders) {
-        if (!folder->reading) continue;
+    for (std::size_t index = 0; index < state_->folders.size();) {
+        Folder& folder = *state_->folders[index];
         DWORD got = 0;
-        if (!::GetOverlappedResult(folder->handle, &folder->overlapped, &got, FALSE)) {
-            if (::GetLastError() == ERROR_IO_INCOMPLETE) continue;
-            lost = true;  // the folder went away, or the system gave up on it
-            folder->reading = false;
+        if (!folder.reading) {
+            ++index;
             continue;
         }
-        if (got == 0) lost = true;  // more changes than the buffer held
-        const auto* bytes = reinterpret_cast<const unsigned char*>(folder->buffer.get());
+        if (!::GetOverlappedResult(folder.handle, &folder.overlapped, &got, FALSE)) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_IO_INCOMPLETE) {
+                ++index;
+                continue;
+            }
+            folder.reading = false;
+            if (error != ERROR_NOTIFY_ENUM_DIR) {
+                state_->Drop(index, events);  // the folder went away, or the system gave up on it
+                continue;
+            }
+            // More changes than the buffer held, said as a failure (Wine says
+            // it so): none of them is kept, but the folder is still there and
+            // must be read on, or every later save would go unseen.
+            got = 0;
+        }
+        if (got == 0) lost = true;  // more changes than the buffer held: the system kept none of them
+        const auto* bytes = reinterpret_cast<const unsigned char*>(folder.buffer.get());
         for (DWORD at = 0; got != 0 && at + sizeof(FILE_NOTIFY_INFORMATION) <= got;) {
             FILE_NOTIFY_INFORMATION info;
             std::memcpy(&info, bytes + at, sizeof info);
             const auto* name = reinterpret_cast<const wchar_t*>(bytes + at + offsetof(FILE_NOTIFY_INFORMATION, FileName));
             // No event tells that a writer closed a file: every change may be
-            // the last, and the quiet wait and MayStillBeWritten tell.
+            // the last, and the quiet wait and MayStillBeWritten tell. A link
+            // made in the folder arrives as an added file.
             if (info.Action == FILE_ACTION_ADDED || info.Action == FILE_ACTION_MODIFIED ||
                 info.Action == FILE_ACTION_RENAMED_NEW_NAME)
-                events.push_back({JoinPath(folder->path, Utf8FromUtf16(std::wstring(name, info.FileNameLength / sizeof(wchar_t)))),
+                events.push_back({JoinPath(folder.path, Utf8FromUtf16(std::wstring(name, info.FileNameLength / sizeof(wchar_t)))),
                                   FolderEvent::Kind::Written});
             if (info.NextEntryOffset == 0) break;
             at += info.NextEntryOffset;
         }
-        if (!folder->StartRead()) lost = true;
+        if (!folder.StartRead()) {
+            state_->Drop(index, events);  // gone while we read it
+            continue;
+        }
+        ++index;
     }
+}
+
+void FolderEvents::CheckNames(std::vector<FolderEvent>& events) {
+    // A watched folder renamed keeps sending its changes under its new name,
+    // and one deleted lingers while we hold it: both are let go.
+    for (std::size_t index = 0; index < state_->folders.size();) {
+        const Folder& folder = *state_->folders[index];
+        const auto wide = Utf16FromUtf8(folder.path);
+        const HANDLE now = wide ? OpenFolder(*wide, 0) : INVALID_HANDLE_VALUE;
+        BY_HANDLE_FILE_INFORMATION identity{};
+        FILE_STANDARD_INFO standard{};
+        // Wine lets a deleted folder be opened while it is held: it is found
+        // out by its pending deletion.
+        const bool same = now != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(now, &identity) &&
+                          SameFolder(identity, folder.identity) &&
+                          !(::GetFileInformationByHandleEx(folder.handle, FileStandardInfo, &standard,
+                                                           sizeof standard) &&
+                            standard.DeletePending);
+        if (now != INVALID_HANDLE_VALUE) ::CloseHandle(now);
+        if (same)
+            ++index;
+        else
+            state_->Drop(index, events);
+    }
+}
+
+bool FolderEvents::WatchAgain(const std::string& path) {
+    std::unique_ptr<Folder> folder;
+    if (Open(path, folder) != 0 || !folder->StartRead()) return false;
+    state_->folders.push_back(std::move(folder));
+    return true;
 }
 
 bool FolderEvents::MayStillBeWritten(const std::string& path) {

@@ -37,7 +37,7 @@ void AboutOutput(const std::string& path, Step step) {
 // longest allowed loses its end instead, so that any name that can be
 // replaced can be written beside.
 std::string TemporaryName(const std::string& path, int attempt) {
-    std::string tail = ".unfinished-";
+    std::string tail(kUnfinishedMarker);
     tail += std::to_string(files::os::ProcessNumber());
     if (attempt > 0) {
         tail += '-';

@@ -5,10 +5,15 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "files/system.h"
 
 namespace tintwell {
+
+// What an output's temporary name adds to its final name, before the process
+// number: "cot.bmp.baf.unfinished-<process>".
+inline constexpr std::string_view kUnfinishedMarker = ".unfinished-";
 
 // The one way an output reaches the disk. It is written under a temporary
 // name beside its final name ("cot.bmp.baf.unfinished-<process>"), then

@@ -1,7 +1,6 @@
 #include "files/picture_watch.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -14,14 +13,11 @@ namespace tintwell {
 
 namespace {
 
-bool EndsWithIgnoringCase(std::string_view text, std::string_view tail) {
-    return text.size() >= tail.size() &&
-           std::equal(tail.begin(), tail.end(), text.end() - static_cast<std::ptrdiff_t>(tail.size()),
-                      [](char a, char b) {
-                          return std::tolower(static_cast<unsigned char>(a)) ==
-                                 std::tolower(static_cast<unsigned char>(b));
-                      });
-}
+using namespace std::chrono_literals;
+
+// How often the names of the watched folders are looked at: often enough that
+// a folder back is watched soon, seldom enough to cost nothing.
+constexpr auto kFolderLook = 1s;
 
 bool SameVersion(const files::os::FileFacts& a, const files::os::FileFacts& b) {
     return a.SameFileAs(b) && a.size == b.size && a.modified == b.modified;
@@ -30,23 +26,14 @@ bool SameVersion(const files::os::FileFacts& a, const files::os::FileFacts& b) {
 
 }  // namespace
 
-bool IsWatchedName(std::string_view name, std::span<const std::string> extensions) {
-    // Written beside pictures by this program: never pictures to convert.
-    if (name.find(".unfinished-") != std::string_view::npos) return false;
-    for (const std::string_view own : {".map.bmp", ".fixed.bmp"})
-        if (EndsWithIgnoringCase(name, own)) return false;
-    return std::any_of(extensions.begin(), extensions.end(),
-                       [name](const std::string& extension) { return EndsWithIgnoringCase(name, extension); });
-}
-
-std::vector<std::string> WatchedPicturesIn(const std::string& folder, std::span<const std::string> extensions) {
+std::vector<std::string> WatchedFilesIn(const std::string& folder, const WatchedName& watched) {
     std::vector<std::string> pictures;
     std::error_code error;
     std::filesystem::directory_iterator entries(files::PathFromUtf8(folder), error);
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
         const std::string name = files::Utf8FromPath(entries->path().filename());
         std::error_code typeError;
-        if (IsWatchedName(name, extensions) && !entries->is_directory(typeError))
+        if (watched(name) && !entries->is_directory(typeError))
             pictures.push_back(files::os::JoinPath(folder, name));
     }
     if (error) throw IoErrorFromSystem(error.value());
@@ -81,10 +68,10 @@ std::optional<SettleQueue::TimePoint> SettleQueue::NextSettling() const {
     return next;
 }
 
-PictureWatch::PictureWatch(const std::vector<std::string>& folders, std::vector<std::string> extensions,
+PictureWatch::PictureWatch(const std::vector<std::string>& folders, WatchedName watched,
                            std::chrono::milliseconds quiet)
-    : events_(std::make_unique<files::os::FolderEvents>(folders)), extensions_(std::move(extensions)),
-      queue_(quiet) {}
+    : events_(std::make_unique<files::os::FolderEvents>(folders)), watched_(std::move(watched)), queue_(quiet),
+      folders_(folders.size()), lastLook_(std::chrono::steady_clock::now()) {}
 
 PictureWatch::~PictureWatch() = default;
 
@@ -100,10 +87,18 @@ std::vector<std::string> PictureWatch::Wait(std::chrono::milliseconds timeout) {
     std::vector<files::os::FolderEvent> events;
     events_->Wait(wait, events, lost_);
     const auto now = Clock::now();
+    if (now - lastLook_ >= kFolderLook) {
+        lastLook_ = now;
+        events_->CheckNames(events);
+        WatchReturnedFolders();
+    }
     for (const auto& event : events) {
+        if (event.kind == files::os::FolderEvent::Kind::FolderGone) {
+            if (away_.insert(event.path).second) gone_.push_back(event.path);
+            continue;
+        }
         const std::string_view name = std::string_view(event.path).substr(files::os::NameStart(event.path));
-        if (IsWatchedName(name, extensions_))
-            queue_.Saw(event.path, event.kind == files::os::FolderEvent::Kind::Written, now);
+        if (watched_(name)) queue_.Saw(event.path, event.kind == files::os::FolderEvent::Kind::Written, now);
     }
 
     std::vector<std::string> ready;
@@ -143,5 +138,26 @@ void PictureWatch::TryAgain(const std::string& path) {
 }
 
 bool PictureWatch::TakeLostEvents() { return std::exchange(lost_, false); }
+
+bool PictureWatch::WaitIfStillWritten(const std::string& path) {
+    if (!files::os::FolderEvents::MayStillBeWritten(path)) return false;
+    TryAgain(path);
+    return true;
+}
+
+void PictureWatch::WatchReturnedFolders() {
+    for (auto it = away_.begin(); it != away_.end();) {
+        std::error_code error;
+        if (std::filesystem::is_directory(PathOf(*it), error) && events_->WatchAgain(*it)) {
+            returned_.push_back(*it);
+            it = away_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+std::vector<std::string> PictureWatch::TakeGoneFolders() { return std::exchange(gone_, {}); }
+std::vector<std::string> PictureWatch::TakeReturnedFolders() { return std::exchange(returned_, {}); }
 
 }  // namespace tintwell

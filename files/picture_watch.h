@@ -5,10 +5,11 @@
 // for a short while, so that it is never read half-way.
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <span>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,14 +22,13 @@ namespace files::os {
 class FolderEvents;
 }
 
-// Whether a file of this name is a picture to watch: its extension is one of
-// `extensions` (".bmp", any letter case), and it is none of the program's own
-// outputs (.baf, .unfinished-, .map.bmp, .fixed.bmp).
-bool IsWatchedName(std::string_view name, std::span<const std::string> extensions);
+// Which files to watch, by name alone (without the folder): the program's
+// choice, not the file layer's.
+using WatchedName = std::function<bool(std::string_view name)>;
 
-// The pictures in `folder` (not in folders inside it) that IsWatchedName
+// The files in `folder` (not in folders inside it) whose names `watched`
 // takes, sorted by name. Raises an IoError when the folder cannot be read.
-std::vector<std::string> WatchedPicturesIn(const std::string& folder, std::span<const std::string> extensions);
+std::vector<std::string> WatchedFilesIn(const std::string& folder, const WatchedName& watched);
 
 // When saved files settle, apart from the system, so that it can be tested
 // with a clock of its own. A file settles `quiet` after the last event for it
@@ -56,13 +56,14 @@ private:
     std::map<std::string, Pending> pending_;
 };
 
-// Folders watched for pictures created, rewritten or renamed into them.
-// Deleted pictures are no concern of it.
+// Folders watched for pictures created, rewritten, renamed or linked into
+// them. Deleted pictures are no concern of it. A watched folder that moves or
+// goes is no longer watched; its name is looked at every second, and watched
+// again once a folder is there.
 class PictureWatch {
 public:
     // Raises an IoError for a folder that cannot be watched.
-    PictureWatch(const std::vector<std::string>& folders, std::vector<std::string> extensions,
-                 std::chrono::milliseconds quiet);
+    PictureWatch(const std::vector<std::string>& folders, WatchedName watched, std::chrono::milliseconds quiet);
     ~PictureWatch();
     PictureWatch(const PictureWatch&) = delete;
     PictureWatch& operator=(const PictureWatch&) = delete;
@@ -83,11 +84,30 @@ public:
     void TryAgain(const std::string& path);
     // True once after events were lost: every picture needs a fresh look.
     bool TakeLostEvents();
+    // Whether another program still holds the picture open for writing, as
+    // far as the system can tell: then it is handed out once its writer is
+    // done and it has settled, as a saved one is, and true is returned.
+    bool WaitIfStillWritten(const std::string& path);
+
+    // The folders that moved or went since last asked, in the order they went.
+    std::vector<std::string> TakeGoneFolders();
+    // The folders that came back since last asked, watched again: nothing
+    // saved in them before now has been handed out.
+    std::vector<std::string> TakeReturnedFolders();
+    // How many of the folders are watched now (not gone).
+    std::size_t WatchedFolders() const { return folders_ - away_.size(); }
+    bool IsWatched(const std::string& folder) const { return !away_.contains(folder); }
 
 private:
+    void WatchReturnedFolders();
+
     std::unique_ptr<files::os::FolderEvents> events_;
-    std::vector<std::string> extensions_;
+    WatchedName watched_;
     SettleQueue queue_;
+    std::size_t folders_;
+    std::set<std::string> away_;  // gone, waited for
+    std::vector<std::string> gone_, returned_;  // not yet told
+    std::chrono::steady_clock::time_point lastLook_;
     // What each picture was like when last handed out or seen: a version is
     // handed out once. One entry per picture, however often it is saved.
     std::map<std::string, files::os::FileFacts> handedOut_;

@@ -4,12 +4,18 @@
 #include <grp.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
@@ -75,8 +81,14 @@ inline bool PrepareChild(const ChildSetup& setup) {
     // nobody reads, kills unless the program itself says otherwise.
     std::signal(SIGXFSZ, SIG_DFL);
     std::signal(SIGPIPE, SIG_DFL);
-    if (setup.unprivileged && ::getuid() == 0)
-        return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+    if (setup.unprivileged && ::getuid() == 0 &&
+        !(::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0))
+        return false;
+#ifdef __linux__
+    // Ends with the test, even one killed at its deadline (set after the
+    // change of user, which clears it).
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
     return true;
 }
 
@@ -120,6 +132,14 @@ public:
         child_ = StartCli(std::move(args), capture_.File("out"), err, setup);
         ::close(err);
     }
+    // A run not finished (a failed assertion returned early) is ended here,
+    // so that no test leaves a program running.
+    ~CliRun() {
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
+        }
+    }
     CliRun(const CliRun&) = delete;
     CliRun& operator=(const CliRun&) = delete;
 
@@ -133,15 +153,30 @@ public:
     std::string OutSoFar() const { return ReadText(capture_.File("out")); }
     // And on standard error.
     std::string ErrSoFar() const { return ReadText(capture_.File("err")); }
+    // Whether it ends by itself within `limit`; Finish then gives its result at once.
+    bool EndsWithin(std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (int waitStatus = 0;; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+            struct rusage usage {};
+            const pid_t got = ::wait4(child_, &waitStatus, WNOHANG, &usage);
+            if (got == child_) {
+                child_ = -1;
+                ended_ = {StatusOf(waitStatus), usage.ru_maxrss};
+                return true;
+            }
+            if (got < 0 || std::chrono::steady_clock::now() > end) return false;
+        }
+    }
     CliResult Finish() {
-        long peakKiB = 0;
-        const int status = WaitForCli(child_, &peakKiB);
+        long peakKiB = ended_.second;
+        const int status = child_ > 0 ? WaitForCli(std::exchange(child_, -1), &peakKiB) : ended_.first;
         return {status, ReadText(capture_.File("out")), ReadText(capture_.File("err")), peakKiB};
     }
 
 private:
     TempDir capture_;
     pid_t child_ = -1;
+    std::pair<int, long> ended_{-1, 0};  // status and peak, when EndsWithin saw it end
 };
 
 // Runs tintwell-cli with `args` to its end.

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,19 @@ struct ChildSetup {
     std::string folder;  // the current folder, if not this one's
 };
 
+// A job whose programs end when this test program does, even killed at its
+// deadline: its handle closes with the process.
+inline HANDLE EndedWithTheTests() {
+    static const HANDLE job = [] {
+        const HANDLE made = ::CreateJobObjectW(nullptr, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        ::SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        return made;
+    }();
+    return job;
+}
+
 // Starts the command line program with args, its standard handles in, out
 // and err, in folder (empty: this one). hProcess is null when it could not start.
 inline PROCESS_INFORMATION StartCli(const std::vector<std::string>& args, HANDLE in, HANDLE out, HANDLE err,
@@ -98,9 +112,12 @@ inline PROCESS_INFORMATION StartCli(const std::vector<std::string>& args, HANDLE
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+    // Held still until it is in the job that ends it with this test program.
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
                           folder.empty() ? nullptr : folder.c_str(), &startup, &process))
         return {};
+    ::AssignProcessToJobObject(EndedWithTheTests(), process.hProcess);
+    ::ResumeThread(process.hThread);
     return process;
 }
 
@@ -119,8 +136,16 @@ public:
         }
         for (const HANDLE handle : {in, out, err}) ::CloseHandle(handle);
     }
+    // A run not finished (a failed assertion returned early) is ended here,
+    // so that no test leaves a program running: one under Wine would hold
+    // ctest's output open and the whole run with it.
     ~CliRun() {
-        if (process_ != nullptr) ::CloseHandle(process_);
+        if (process_ == nullptr) return;
+        if (!finished_) {
+            ::TerminateProcess(process_, 1);
+            ::WaitForSingleObject(process_, 10000);
+        }
+        ::CloseHandle(process_);
     }
     CliRun(const CliRun&) = delete;
     CliRun& operator=(const CliRun&) = delete;
@@ -135,10 +160,16 @@ public:
     std::string OutSoFar() const { return WithUnixLines(ReadText(capture_.File("out"))); }
     // And on standard error.
     std::string ErrSoFar() const { return WithUnixLines(ReadText(capture_.File("err"))); }
+    // Whether it ends by itself within `limit`; Finish then gives its result at once.
+    bool EndsWithin(std::chrono::milliseconds limit) {
+        return process_ != nullptr &&
+               ::WaitForSingleObject(process_, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0;
+    }
 
     CliResult Finish() {
         if (process_ == nullptr) return {};
         ::WaitForSingleObject(process_, INFINITE);
+        finished_ = true;
         DWORD status = 0;
         ::GetExitCodeProcess(process_, &status);
         return {static_cast<int>(status), WithUnixLines(ReadText(capture_.File("out"))),
@@ -148,6 +179,7 @@ public:
 private:
     TempDir capture_;
     HANDLE process_ = nullptr;
+    bool finished_ = false;
 };
 
 inline CliResult RunCli(std::vector<std::string> args, const ChildSetup& setup = {}) {

@@ -4,12 +4,18 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "conversion/palette.h"
 #include "tests/cli/cli_runner.h"
@@ -175,6 +181,144 @@ TEST(CliWatch, SaysOnceAtTheStartWhichFoldersSendNoEventsAndWhichCannotBeWatched
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.err, dir.File("missing") + ": Folder not found\n");
 #endif
+}
+
+// How many times `part` appears in `text`.
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++count;
+    return count;
+}
+
+TEST(CliWatch, AFolderThatGoesIsWaitedForUnderItsNameAndTheWatchEndsWhenNoneIsLeft) {
+    TempDir dir;
+    const std::string a = testing::Utf8Of(dir.Path() / "a");
+    const std::string b = testing::Utf8Of(dir.Path() / "b");
+    std::filesystem::create_directory(PathOf(a));
+    std::filesystem::create_directory(PathOf(b));
+    const auto in = [](const std::string& folder, const std::string& name) {
+        return testing::Utf8Of(PathOf(folder) / name);
+    };
+    const std::string goneA = a + ": folder moved or deleted, waiting for it to come back\n";
+    const std::string goneB = b + ": folder moved or deleted, waiting for it to come back\n";
+
+    CliRun run({"watch", a, b});
+    ASSERT_TRUE(WaitFor([&] { return run.OutSoFar() == a + ": watching\n" + b + ": watching\n"; }, 20s))
+        << run.OutSoFar();
+
+    // Renamed: what is saved under its new name is no longer ours. (What it
+    // says is read at the end: Windows' standard error may hold it till then.)
+    std::filesystem::rename(PathOf(a), dir.Path() / "a2");
+    WriteBytes(testing::Utf8Of(dir.Path() / "a2" / "away.bmp"), Picture(1));
+
+    // Made again: looked at as at the start, then watched.
+    std::filesystem::create_directory(PathOf(a));
+    WriteBytes(in(a, "early.bmp"), Picture(2));
+    ASSERT_TRUE(WaitFor([&] { return Occurrences(run.OutSoFar(), a + ": watching\n") == 2; }, 10s))
+        << run.OutSoFar();
+    WriteBytes(in(a, "late.bmp"), Picture(3));
+    ASSERT_TRUE(WaitFor([&] { return Exists(in(a, "early.bmp.baf")) && Exists(in(a, "late.bmp.baf")); }, 10s));
+
+    // Deleted, one and then the other: with nothing left to watch it ends.
+    const auto remove = [&](const std::string& folder) {
+#ifdef _WIN32
+        // Wine keeps a deleted folder in place while it is held open and
+        // tells nothing of it; moving it away is told as Windows tells both.
+        std::filesystem::rename(PathOf(folder), PathOf(folder + "-deleted"));
+#else
+        std::filesystem::remove_all(PathOf(folder));
+#endif
+    };
+    remove(b);
+    EXPECT_FALSE(run.EndsWithin(2500ms)) << "ended with a folder still watched";
+    remove(a);
+    ASSERT_TRUE(run.EndsWithin(10s));
+    const CliResult result = run.Finish();
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, goneA + goneB + a + ": folder moved or deleted\nNo folder left to watch\n");
+    const auto counts = ConvertedCounts(result.out);
+    EXPECT_EQ(counts, (std::map<std::string, int>{{in(a, "early.bmp"), 1}, {in(a, "late.bmp"), 1}})) << result.out;
+    EXPECT_FALSE(Exists(testing::Utf8Of(dir.Path() / "a2" / "away.bmp.baf")));
+}
+
+TEST(CliWatch, ConvertsAPictureHoweverItAppearsButOnlyOnceItsWriterIsDone) {
+    TempDir dir;
+    TempDir outside;
+    const std::string folder = testing::Utf8Of(dir.Path());
+    // Being written when the watch starts: its first look must not read it
+    // half-way. Opened so that the watch does not inherit it, as a writer in
+    // another program is not its own.
+    const Bytes held = Picture(1);
+#ifdef _WIN32
+    std::FILE* writer = ::_wfopen(PathOf(dir.File("held.bmp")).c_str(), L"wbN");
+#else
+    std::FILE* writer = std::fopen(dir.File("held.bmp").c_str(), "wbe");
+#endif
+    ASSERT_NE(writer, nullptr);
+    std::fwrite(held.data(), 1, held.size() / 2, writer);
+    std::fflush(writer);
+    WriteBytes(outside.File("linked.bmp"), Picture(2));
+
+    testing::PrepareToInterrupt();
+    CliRun run({"watch", folder});
+    ASSERT_TRUE(WaitFor([&] { return run.OutSoFar().find(": watching\n") != std::string::npos; }, 20s))
+        << run.OutSoFar();
+
+    // A picture can arrive whole, as a link to a file written elsewhere.
+    std::vector<std::string> names = {"held.bmp", "hard.bmp"};
+    std::filesystem::create_hard_link(PathOf(outside.File("linked.bmp")), PathOf(dir.File("hard.bmp")));
+    std::error_code noSymlinks;  // Windows lets only some users make them
+    std::filesystem::create_symlink(PathOf(outside.File("linked.bmp")), PathOf(dir.File("soft.bmp")), noSymlinks);
+    if (!noSymlinks) names.push_back("soft.bmp");
+#ifdef O_TMPFILE
+    {
+        // Written with no name, then given one.
+        const Bytes unnamed = Picture(3);
+        const int file = ::open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600);
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(::write(file, unnamed.data(), unnamed.size()), static_cast<ssize_t>(unnamed.size()));
+        const std::string self = "/proc/self/fd/" + std::to_string(file);
+        ASSERT_EQ(::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, dir.File("unnamed.bmp").c_str(), AT_SYMLINK_FOLLOW), 0);
+        ::close(file);
+        names.push_back("unnamed.bmp");
+    }
+#endif
+    ASSERT_TRUE(WaitFor([&] { return ConvertedCounts(run.OutSoFar()).size() == names.size() - 1; }, 20s))
+        << run.OutSoFar();
+    std::this_thread::sleep_for(500ms);  // the held picture has had every chance to be read
+    EXPECT_FALSE(Exists(dir.File("held.bmp.baf")));
+
+    std::fwrite(held.data() + held.size() / 2, 1, held.size() - held.size() / 2, writer);
+    std::fclose(writer);
+    ASSERT_TRUE(WaitFor([&] { return Exists(dir.File("held.bmp.baf")); }, 20s)) << run.OutSoFar();
+    std::this_thread::sleep_for(500ms);  // a second conversion would show by now
+
+    ASSERT_TRUE(run.Interrupt(testing::kInterruptions[0]));
+    const CliResult result = run.Finish();
+    EXPECT_EQ(result.status, testing::kInterruptions[0].status);
+    EXPECT_EQ(result.err, "");
+    const auto counts = ConvertedCounts(result.out);
+    for (const auto& name : names) EXPECT_EQ(counts.count(dir.File(name)) ? counts.at(dir.File(name)) : 0, 1) << name;
+    ExpectBafsMatchAFreshConvert(dir, names);
+}
+
+TEST(CliWatch, StoppedDuringItsFirstLookItNeverSaysItIsWatching) {
+    TempDir dir;
+    for (int i = 0; i < 1500; ++i) WriteBytes(dir.File(std::to_string(i).append(".bmp")), Picture(i));
+
+    testing::PrepareToInterrupt();
+    CliRun run({"watch", "--jobs", "1", testing::Utf8Of(dir.Path())});
+    ASSERT_TRUE(WaitFor([&] { return run.OutSoFar().find(": converted\n") != std::string::npos; }, 20s));
+    // Held still where it is, in the middle of its first look, for the interruption to reach it there.
+    run.Pause();
+    ASSERT_TRUE(run.Interrupt(testing::kInterruptions[0]));
+    run.Resume();
+    const CliResult result = run.Finish();
+
+    EXPECT_EQ(result.status, testing::kInterruptions[0].status);
+    EXPECT_LT(ConvertedCounts(result.out).size(), 1500u) << "the first look ended before the interruption";
+    EXPECT_EQ(result.out.find("watching"), std::string::npos) << result.out;
 }
 
 }  // namespace
