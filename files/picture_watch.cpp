@@ -148,7 +148,7 @@ bool PictureWatch::WaitIfStillWritten(const std::string& path) {
 void PictureWatch::WatchReturnedFolders() {
     for (auto it = away_.begin(); it != away_.end();) {
         std::error_code error;
-        if (std::filesystem::is_directory(PathOf(*it), error) && events_->WatchAgain(*it)) {
+        if (std::filesystem::is_directory(files::PathFromUtf8(*it), error) && events_->WatchAgain(*it)) {
             returned_.push_back(*it);
             it = away_.erase(it);
         } else {
