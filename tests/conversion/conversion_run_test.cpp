@@ -460,7 +460,9 @@ TEST(RunConversion, AWrongColourIsToldBeforeWhyTheEarlierBafCannotBeReplaced) {
             return Convert(picture, dir.File("in/p.bmp"), log) == expected ? 0 : 11;
         });
         EXPECT_EQ(status, 0);
-        if (c.earlier) EXPECT_EQ(ReadBytes(baf), std::vector<std::uint8_t>{7});
+        if (c.earlier) {
+            EXPECT_EQ(ReadBytes(baf), std::vector<std::uint8_t>{7});
+        }
         EXPECT_EQ(fs::exists(baf), c.earlier);
     }
 }
