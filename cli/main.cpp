@@ -16,6 +16,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/clicked.h"
 #include "cli/commands.h"
 #include "analysis/fix_plan.h"
 #include "cli/interrupt.h"
@@ -346,7 +347,15 @@ int main(int argc, char** argv) {
 
     const std::unique_ptr<CommandLine> line = BuildCommandLine();
     PrepareStandardStreams();
-    const int status = Run(*line, ArgumentsInUtf8(argc, argv));
+    const std::vector<std::string> arguments = ArgumentsInUtf8(argc, argv);
+    // Paths alone: sent from Explorer or a file manager, or dropped on the icon.
+    std::vector<std::string> commands;
+    for (const CLI::App* command : line->app.get_subcommands({})) commands.push_back(command->get_name());
+    const int status =
+        IsClickedLaunch(arguments, commands)
+            ? RunClicked(arguments, line->convert->get_option_no_throw("--report") != nullptr,
+                         [&](const std::vector<std::string>& convert) { return Run(*line, convert); })
+            : Run(*line, arguments);
     // A report that could not be written is a failure like any other.
     return FinishStandardStreams() ? status : std::max(status, 1);
 }
