@@ -63,9 +63,10 @@ std::string OwnStateFolder();
 bool OpenInBrowser(const std::string& path);
 
 // Whether this process made the console window it writes to, so that the
-// window closes when it ends: on Windows the console has no other process;
-// elsewhere this process leads the terminal's session (a terminal started
-// for it, as a desktop entry with Terminal=true does) and reads from it.
+// window closes when it ends, and it reads from that window: on Windows the
+// console has no other process; elsewhere this process leads the terminal's
+// session (a terminal started for it, as a desktop entry with Terminal=true
+// does).
 bool ConsoleIsOwn();
 
 // Waits until a key is pressed in the console (or its input ends).

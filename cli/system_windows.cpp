@@ -205,6 +205,9 @@ bool OpenInBrowser(const std::string& path) {
 }
 
 bool ConsoleIsOwn() {
+    // A key can be waited for only where input comes from the console.
+    DWORD mode = 0;
+    if (!::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode)) return false;
     DWORD processes[2];
     return ::GetConsoleProcessList(processes, 2) == 1;
 }

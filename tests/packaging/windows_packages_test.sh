@@ -3,8 +3,10 @@
 # Wine prefix: the zip unpacked and its programs run from there; the installer
 # run silently for the current user and then for all users, its Start menu
 # entry, programs-list entry and "Open with" entries looked up, the installed
-# tintwell-cli.exe converting a PNG and a bitmap, then the uninstaller run
-# silently, after which nothing it made may be left.
+# tintwell-cli.exe converting a PNG and a bitmap, its "Send to" shortcut and
+# context-menu entries looked up and their command lines run on a picture and
+# a folder, the uninstaller refusing while Tintwell runs, then run silently,
+# after which nothing it made may be left.
 # Usage: windows_packages_test.sh BUILD_DIR SOURCE_DIR (scripts/package-windows runs it)
 set -euo pipefail
 build=$(cd "$1" && pwd) source=$(cd "$2" && pwd)
@@ -27,7 +29,8 @@ cleanup() {
 trap cleanup EXIT
 # Wine would turn the Start menu entry and the "Open with" entries into menu
 # entries and MIME settings of this machine's desktop.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Nor may a report page reach this machine's browser through Wine's.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winebrowser.exe=d"
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -48,6 +51,10 @@ open(f"{out}/black.bmp", "wb").write(
     + struct.pack("<IiiHHIIiiII", 40, 2, 2, 1, 24, 0, len(pixels), 0, 0, 0, 0) + pixels)
 def chunk(kind, data):
     return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+# One pixel one step from a Babyz colour.
+open(f"{out}/wrong.bmp", "wb").write(
+    struct.pack("<2sIHHI", b"BM", 54 + 4, 0, 0, 54)
+    + struct.pack("<IiiHHIIiiII", 40, 1, 1, 1, 24, 0, 4, 0, 0, 0, 0) + bytes((0xA5, 0, 0xA5, 0)))
 open(f"{out}/black.png", "wb").write(
     b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 2, 8, 2, 0, 0, 0))
     + chunk(b"IDAT", zlib.compress(b"\0" + b"\0" * 6 + b"\0" + b"\0" * 6)) + chunk(b"IEND", b""))
@@ -100,6 +107,86 @@ fi
   fail "running from the zip's folder changed that folder"
 settle
 
+# The Windows name of a path of this machine, as Explorer hands it over.
+windows_name() { wine_run winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+
+# "Send to" and the context menu: their entries are there, and their command
+# lines, given a picture and a folder as Explorer gives them, convert them and
+# write the report page.
+where_files_are() {
+  local scope=$1 root=$2 location=$3 folder=$4
+  local cli="$location\\tintwell-cli.exe"
+  local key
+  for key in 'SystemFileAssociations\.bmp' 'SystemFileAssociations\.png' 'Directory'; do
+    local command
+    command=$(wine_run reg query "$root\\Software\\Classes\\$key\\shell\\Tintwell\\command" /ve 2>/dev/null |
+              tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p')
+    [ "$command" = "\"$cli\" \"%1\"" ] || fail "$scope: the context menu of $key runs '$command'"
+  done
+  local sendto
+  sendto=$(compgen -G "$WINEPREFIX/drive_c/users/*/AppData/Roaming/Microsoft/Windows/SendTo/Tintwell (convert to .baf).lnk" |
+           head -n 1) || true
+  if [ -z "$sendto" ]; then
+    fail "$scope: no Send to entry"
+  else
+    # Explorer appends the chosen items to the shortcut's own arguments: it must have none.
+    python3 - "$sendto" "$cli" <<'PY' || fail "$scope: the Send to entry does not start tintwell-cli.exe alone"
+import sys
+data = open(sys.argv[1], "rb").read()
+has_arguments = int.from_bytes(data[20:24], "little") & 0x20
+target = sys.argv[2]
+sys.exit(0 if not has_arguments and (target.encode("utf-16-le") in data or target.encode() in data) else 1)
+PY
+  fi
+  # Send to's command line, then the context menu's for a picture and for a folder.
+  local work=$scratch/clicked-$RANDOM
+  mkdir -p "$work/folder"
+  cp "$scratch/black.bmp" "$work/sent.bmp"
+  cp "$scratch/black.bmp" "$scratch/black.png" "$work/folder/"
+  cp "$scratch/wrong.bmp" "$work/folder/"
+  cp "$scratch/black.png" "$work/right-clicked.png"
+  local page
+  page=$(compgen -G "$WINEPREFIX/drive_c/users/*/AppData/Local" | head -n 1)/Tintwell/report.html
+  rm -f "$page"
+  local status=0
+  wine_run "$folder/tintwell-cli.exe" "$(windows_name "$work/sent.bmp")" "$(windows_name "$work/folder")" \
+    </dev/null >"$scratch/clicked.out" 2>&1 || status=$?
+  [ "$status" = 1 ] || fail "$scope: Send to's run ended with $status, not 1: $(cat "$scratch/clicked.out")"
+  grep -q 'wrong.bmp: Invalid Babyz colour' "$scratch/clicked.out" || fail "$scope: Send to's run did not tell the wrong colour"
+  wine_run "$folder/tintwell-cli.exe" "$(windows_name "$work/right-clicked.png")" </dev/null >"$scratch/clicked.out" 2>&1 ||
+    fail "$scope: the context menu's run on a picture failed: $(cat "$scratch/clicked.out")"
+  for made in sent.bmp folder/black.bmp folder/black.png right-clicked.png; do
+    [ "$(stat -c %s "$work/$made.baf" 2>/dev/null)" = 4 ] || fail "$scope: no 4-byte $made.baf from Send to or the context menu"
+  done
+  [ ! -e "$work/folder/wrong.bmp.baf" ] || fail "$scope: a .baf of a wrong picture"
+  # The page comes with convert's --report.
+  if wine_run "$folder/tintwell-cli.exe" convert --help 2>/dev/null | grep -q -- --report; then
+    [ -f "$page" ] || fail "$scope: no report page at $page"
+  fi
+}
+
+# The uninstaller while tintwell-cli.exe runs from the install folder: run
+# silently, it stops with an error and removes nothing.
+refuses_while_running() {
+  local scope=$1 root=$2 location=$3 folder=$4
+  mkdir -p "$scratch/watched"
+  wine_run "$folder/tintwell-cli.exe" watch "$(windows_name "$scratch/watched")" </dev/null >"$scratch/watch.out" 2>&1 &
+  local watcher=$!
+  for _ in $(seq 100); do grep -q watching "$scratch/watch.out" && break; sleep 0.2; done
+  local before
+  before=$(ls "$folder" | xargs)
+  local status=0
+  # In place (_?=), so that its own exit status is the one seen.
+  wine_run "$folder/uninstall.exe" /S "_?=$location" || status=$?
+  [ "$status" = 2 ] || fail "$scope: the uninstaller ended with $status while Tintwell ran, not 2"
+  [ "$(ls "$folder" | xargs)" = "$before" ] || fail "$scope: the uninstaller removed files while Tintwell ran: $(ls "$folder" | xargs)"
+  wine_run reg query "$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tintwell" >/dev/null 2>&1 ||
+    fail "$scope: the uninstaller removed the programs list entry while Tintwell ran"
+  kill "$watcher" 2>/dev/null || true
+  wait "$watcher" 2>/dev/null || true
+  settle
+}
+
 # Keys and files made by an install, by scope: per-user and all-users.
 check_install() {
   local scope=$1 root=$2; shift 2
@@ -132,15 +219,19 @@ check_install() {
   [ -n "$shortcut" ] || fail "$scope: no Start menu entry"
   [[ $shortcut == *"/Start Menu/Programs/Tintwell.lnk" ]] || fail "$scope: the Start menu entry is at $shortcut"
   # "Open with" offers it for both kinds; the default program of .bmp stays.
-  for extension in .bmp .png; do
-    wine_run reg query "$root\\Software\\Classes\\$extension\\OpenWithList\\$main_exe" >/dev/null 2>&1 ||
-      fail "$scope: not offered in Open with for $extension"
-  done
+  # "Open with" offers the window for bitmaps only; PNG has the context menu.
+  wine_run reg query "$root\\Software\\Classes\\.bmp\\OpenWithList\\$main_exe" >/dev/null 2>&1 ||
+    fail "$scope: not offered in Open with for .bmp"
+  if wine_run reg query "$root\\Software\\Classes\\.png\\OpenWithList\\$main_exe" >/dev/null 2>&1; then
+    fail "$scope: offered in Open with for .png"
+  fi
   wine_run reg query "$root\\Software\\Classes\\Applications\\$main_exe\\shell\\open\\command" 2>/dev/null |
     tr -d '\r' | grep -qF "\"$location\\$main_exe\"" || fail "$scope: Open with does not start $main_exe"
   wine_run reg query "HKCU\\Software\\Classes\\.bmp" /ve 2>/dev/null | tr -d '\r' | grep -q 'Painter.Picture$' ||
     fail "$scope: the default program of .bmp was changed"
   converts "$folder/tintwell-cli.exe" "$scratch/$scope" "$scope: the installed tintwell-cli.exe"
+  where_files_are "$scope" "$root" "$location" "$folder"
+  refuses_while_running "$scope" "$root" "$location" "$folder"
 
   echo "-- its uninstaller: uninstall.exe /S"
   wine_run "$folder/uninstall.exe" /S || fail "$scope: the uninstaller failed"
