@@ -33,7 +33,7 @@ namespace {
 // Runs `body`, turning whatever it raises into the picture's error line; a
 // failure of the file being written names that file too.
 template <typename Body>
-Report Guarded(const std::string& rawPath, Body body) {
+Report RunReportingErrors(const std::string& rawPath, Body body) {
     const std::string path = ShownPath(rawPath);
     Report report;
     try {
@@ -97,7 +97,9 @@ std::vector<std::vector<std::size_t>> OneGroupEach(std::size_t count) {
     return groups;
 }
 
-void ConvertOne(const std::string& path, bool allowLarge, Report& report) {
+// Converts one picture into its .baf; a colour outside the palette is told in
+// `report`, anything else is thrown.
+void WriteBaf(const std::string& path, bool allowLarge, Report& report) {
     auto picture = OpenStreamedPicture(path);
     RefuseLargeOutput(path, BafPathFor(path),
                       static_cast<std::uint64_t>(picture->Width()) * static_cast<std::uint64_t>(picture->Height()),
@@ -156,18 +158,18 @@ int ConvertPictures(const std::vector<std::string>& given, int jobs, bool quiet,
     options.jobs = jobs;
     options.progress = !quiet && files::os::StandardErrorIsTerminal();
     const bool ok = RunBatch(paths.size(), GroupsByOutput(paths), options, [&](std::size_t i) {
-        return Guarded(paths[i], [&](Report& report) { ConvertOne(paths[i], allowLarge, report); });
+        return RunReportingErrors(paths[i], [&](Report& report) { WriteBaf(paths[i], allowLarge, report); });
     });
     const bool said = !changedOnly || quiet || WasInterrupted() ||
                       WriteLine(Stream::Output, SkippedLine(given.size() - paths.size()));
     return ok && said ? 0 : 1;
 }
 
-Report ConvertOnePicture(const std::string& path, bool sayConverted, bool allowLarge, bool* changedWhileRead) {
+Report ConvertAndReport(const std::string& path, bool sayConverted, bool allowLarge, bool* changedWhileRead) {
     bool changed = false;
-    Report report = Guarded(path, [&](Report& lines) {
+    Report report = RunReportingErrors(path, [&](Report& lines) {
         try {
-            ConvertOne(path, allowLarge, lines);
+            WriteBaf(path, allowLarge, lines);
         } catch (const FileChangedError&) {
             if (!changedWhileRead) throw;
             changed = true;
@@ -187,7 +189,8 @@ std::string SkippedLine(std::size_t skipped) {
 
 int CheckPictures(const std::vector<std::string>& paths, std::size_t limit, bool withMaps, bool allowLarge) {
     const bool ok = RunBatch(paths.size(), OneGroupEach(paths.size()), BatchOptions{}, [&](std::size_t i) {
-        return Guarded(paths[i], [&](Report& report) { CheckOne(paths[i], limit, withMaps, allowLarge, report); });
+        return RunReportingErrors(paths[i],
+                                  [&](Report& report) { CheckOne(paths[i], limit, withMaps, allowLarge, report); });
     });
     return ok ? 0 : 1;
 }
@@ -198,7 +201,8 @@ int FixPictures(const std::vector<std::string>& paths, const std::string& outPat
                 bool allowLarge) {
     const bool ok = RunBatch(paths.size(), OneGroupEach(paths.size()), BatchOptions{}, [&](std::size_t i) {
         const std::string out = outPath.empty() ? FixedPathFor(paths[i]) : outPath;
-        return Guarded(paths[i], [&](Report& report) { FixOne(paths[i], out, maxDistance, allowLarge, report); });
+        return RunReportingErrors(paths[i],
+                                  [&](Report& report) { FixOne(paths[i], out, maxDistance, allowLarge, report); });
     });
     return ok ? 0 : 1;
 }
@@ -213,7 +217,7 @@ void RenderBafFile(int width, const std::string& bafPath, const std::string& out
 int RenderBafs(int width, const std::vector<std::string>& bafPaths, const std::string& outPath) {
     const bool ok = RunBatch(bafPaths.size(), OneGroupEach(bafPaths.size()), BatchOptions{}, [&](std::size_t i) {
         const std::string out = outPath.empty() ? RenderedPathFor(bafPaths[i]) : outPath;
-        return Guarded(bafPaths[i], [&](Report&) { RenderBafFile(width, bafPaths[i], out); });
+        return RunReportingErrors(bafPaths[i], [&](Report&) { RenderBafFile(width, bafPaths[i], out); });
     });
     return ok ? 0 : 1;
 }
