@@ -138,6 +138,8 @@ struct CommandLine {
 
     std::vector<std::string> watched;
     int watchJobs = DefaultJobs();
+
+    std::string reportPage;  // check's and convert's --report
 };
 
 constexpr const char* kLargeHelp =
@@ -168,6 +170,8 @@ std::unique_ptr<CommandLine> BuildCommandLine() {
     convert->add_flag("--large", line->large, kLargeHelp);
     convert->add_flag("--changed", line->changedOnly,
                       "Only pictures whose .baf is missing or older than the picture; says how many were skipped");
+    convert->add_option("--report", line->reportPage,
+                        "Write an HTML page about the pictures that did not convert, and why");
     convert->add_option("PICTURE", line->pictures, "Pictures to convert (.bmp, .png)")->required();
 
     auto* check = line->check = app.add_subcommand(
@@ -180,6 +184,8 @@ std::unique_ptr<CommandLine> BuildCommandLine() {
                     "Beside each picture with wrong colours, write PICTURE.map.bmp: its wrong pixels magenta, the "
                     "rest grey");
     check->add_flag("--large", line->large, kLargeHelp);
+    check->add_option("--report", line->reportPage,
+                      "Write an HTML page showing every picture's wrong pixels, colours and likely cause");
     check->add_option("PICTURE", line->checked, "Pictures to check (.bmp, .png)")->required();
 
     auto* fix = line->fix = app.add_subcommand(
@@ -274,8 +280,10 @@ int UsageError(const std::string& message) {
 int RunCommand(const CommandLine& line) {
     using namespace tintwell;
     if (line.convert->parsed())
-        return cli::ConvertPictures(line.pictures, line.jobs, line.quiet, line.large, line.changedOnly);
-    if (line.check->parsed()) return cli::CheckPictures(line.checked, line.limit, line.withMaps, line.large);
+        return cli::ConvertPictures(line.pictures, line.jobs, line.quiet, line.large, line.changedOnly,
+                                    line.reportPage);
+    if (line.check->parsed())
+        return cli::CheckPictures(line.checked, line.limit, line.withMaps, line.large, line.reportPage);
     if (line.fix->parsed()) return cli::FixPictures(line.fixed, line.fixedOut, line.maxDistance, line.large);
     if (line.render->parsed()) return cli::RenderBafs(line.width, line.bafs, line.out);
     if (line.palette->parsed()) {
