@@ -29,7 +29,7 @@ figcaption { font-size: 13px; color: var(--soft); margin-bottom: 4px; }
 .frame { max-height: 420px; overflow: auto; border: 1px solid var(--line); border-radius: 4px; cursor: zoom-in;
   background: #e9ebef; }
 .layer { position: relative; margin: 0 auto; }
-.layer img, .layer canvas { display: block; image-rendering: pixelated; image-rendering: crisp-edges; }
+.layer img, .layer canvas { display: block; image-rendering: pixelated; }
 .layer svg { position: absolute; left: 0; top: 0; pointer-events: none; overflow: visible; }
 .layer circle { fill: none; stroke: #1f5fbf; stroke-width: 2px; vector-effect: non-scaling-stroke; }
 .zoom { display: flex; gap: 6px; align-items: center; margin: 8px 0 4px; }
