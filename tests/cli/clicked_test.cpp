@@ -55,9 +55,6 @@ void WriteGood(const std::string& path) { WriteBytes(path, Bmp24(2, 1, {kBlack, 
 void WriteWrong(const std::string& path) { WriteBytes(path, Bmp24(2, 1, {kBlack, kOffPalette})); }
 bool Exists(const std::string& path) { return std::filesystem::exists(PathOf(path)); }
 
-// Whether convert writes report pages in this build.
-bool ConvertWritesPages() { return RunCli({"convert", "--help"}).out.find("--report") != std::string::npos; }
-
 // A browser that only notes what it was asked to open, put first on PATH,
 // and a state folder of the test's own.
 class Desktop {
@@ -159,7 +156,6 @@ TEST(ClickedLaunch, ConvertsPicturesAndFoldersAndOpensThePageWhenAnyIsWrong) {
         << result.err;
     // Not started in a window of its own: nothing to hold open.
     EXPECT_EQ(result.out.find("Press any key"), std::string::npos);
-    if (!ConvertWritesPages()) GTEST_SKIP() << "convert writes no report page in this build";
     EXPECT_TRUE(Exists(desktop.Page()));
     EXPECT_NE(result.out.find(desktop.Page()), std::string::npos) << result.out;
     EXPECT_EQ(desktop.Opened(5s), desktop.Page() + "\n");

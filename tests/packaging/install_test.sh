@@ -94,7 +94,9 @@ bitmap(f"{out}/folder/black.bmp", [(0, 0, 0)])
 bitmap(f"{out}/folder/wrong.bmp", [(0xA5, 0, 0xA5)])  # one step from a Babyz colour
 bitmap(f"{out}/chosen one.bmp", [(255, 255, 255)])
 PY
-printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s"\n' "$clicked/opened" >"$clicked/bin/xdg-open"
+# Written whole, then named: the test may look while it runs.
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s.new" && mv "%s.new" "%s"\n' "$clicked/opened" "$clicked/opened" \
+  "$clicked/opened" >"$clicked/bin/xdg-open"
 chmod +x "$clicked/bin/xdg-open"
 exec_line=$(sed -n 's/^Exec=//p' "$converter")
 read -ra words <<<"$exec_line"
@@ -111,13 +113,11 @@ for made in "folder/black.bmp.baf" "chosen one.bmp.baf"; do
 done
 [[ ! -e $clicked/folder/wrong.bmp.baf ]] || fail "the converting entry's run wrote a .baf of a wrong picture"
 grep -q "wrong.bmp: Invalid Babyz colour" "$clicked/err" || fail "the converting entry's run did not tell the wrong colour"
-# The page comes with convert's --report.
-if "$root/usr/bin/tintwell-cli" convert --help | grep -q -- --report; then
-  page=$clicked/state/tintwell/report.html
-  [[ -f $page ]] || fail "the converting entry's run wrote no report page"
-  for _ in $(seq 50); do [[ -f $clicked/opened ]] && break; sleep 0.1; done
-  [[ $(cat "$clicked/opened" 2>/dev/null) == "$page" ]] || fail "the browser was not asked to open $page"
-fi
+page=$clicked/state/tintwell/report.html
+[[ -f $page ]] || fail "the converting entry's run wrote no report page"
+# The browser is started, not waited for.
+for _ in $(seq 50); do [[ -f $clicked/opened ]] && break; sleep 0.1; done
+[[ $(cat "$clicked/opened" 2>/dev/null) == "$page" ]] || fail "the browser was not asked to open $page"
 
 # Man pages render without a single warning from man or groff.
 for page in tintwell tintwell-cli; do
@@ -163,7 +163,8 @@ render -|--help --output --width
 fix -o |B.BMP a.bmp sub
 render --width 4 |B.BMP a.bmp c.png notes.txt sub
 check |B.BMP a.bmp c.png sub
-check -|--help --large --limit --map
+check -|--help --large --limit --map --report
+check --report |sub
 fix --max-distance |
 fix |B.BMP a.bmp c.png sub
 convert -q a|a.bmp
