@@ -132,10 +132,29 @@ where_files_are() {
     # Explorer appends the chosen items to the shortcut's own arguments: it must have none.
     python3 - "$sendto" "$cli" <<'PY' || fail "$scope: the Send to entry does not start tintwell-cli.exe alone"
 import sys
+# A shell link: its header, the target's item list and link info (which
+# holds the target's path), then its strings, each counted.
 data = open(sys.argv[1], "rb").read()
-has_arguments = int.from_bytes(data[20:24], "little") & 0x20
+flags = int.from_bytes(data[20:24], "little")
+at = 76
+if flags & 0x1:
+    at += 2 + int.from_bytes(data[at:at + 2], "little")
+info = b""
+if flags & 0x2:
+    size = int.from_bytes(data[at:at + 4], "little")
+    info, at = data[at:at + size], at + size
+wide = flags & 0x80
+strings = {}
+for bit, name in ((0x4, "name"), (0x8, "relative"), (0x10, "folder"), (0x20, "arguments"), (0x40, "icon")):
+    if flags & bit:
+        count = int.from_bytes(data[at:at + 2], "little")
+        width = 2 if wide else 1
+        raw = data[at + 2:at + 2 + count * width]
+        strings[name] = raw.decode("utf-16-le" if wide else "latin-1")
+        at += 2 + count * width
 target = sys.argv[2]
-sys.exit(0 if not has_arguments and (target.encode("utf-16-le") in data or target.encode() in data) else 1)
+arguments = strings.get("arguments", "").strip("\0 ")
+sys.exit(0 if target.encode() + b"\0" in info and arguments == "" else 1)
 PY
   fi
   # Send to's command line, then the context menu's for a picture and for a folder.
@@ -159,10 +178,7 @@ PY
     [ "$(stat -c %s "$work/$made.baf" 2>/dev/null)" = 4 ] || fail "$scope: no 4-byte $made.baf from Send to or the context menu"
   done
   [ ! -e "$work/folder/wrong.bmp.baf" ] || fail "$scope: a .baf of a wrong picture"
-  # The page comes with convert's --report.
-  if wine_run "$folder/tintwell-cli.exe" convert --help 2>/dev/null | grep -q -- --report; then
-    [ -f "$page" ] || fail "$scope: no report page at $page"
-  fi
+  [ -f "$page" ] || fail "$scope: no report page at $page"
 }
 
 # The uninstaller while tintwell-cli.exe runs from the install folder: run
@@ -170,9 +186,15 @@ PY
 refuses_while_running() {
   local scope=$1 root=$2 location=$3 folder=$4
   mkdir -p "$scratch/watched"
-  wine_run "$folder/tintwell-cli.exe" watch "$(windows_name "$scratch/watched")" </dev/null >"$scratch/watch.out" 2>&1 &
+  local watched
+  watched=$(windows_name "$scratch/watched")
+  : >"$scratch/watch.out"
+  # Exec all the way down, so that the process here is the program itself.
+  (exec "$source/scripts/wine-run" "$WINEPREFIX" "$folder/tintwell-cli.exe" watch "$watched" </dev/null \
+    >"$scratch/watch.out" 2>&1) &
   local watcher=$!
-  for _ in $(seq 100); do grep -q watching "$scratch/watch.out" && break; sleep 0.2; done
+  for _ in $(seq 150); do grep -q watching "$scratch/watch.out" && break; sleep 0.2; done
+  grep -q watching "$scratch/watch.out" || fail "$scope: tintwell-cli.exe watch did not start: $(cat "$scratch/watch.out")"
   local before
   before=$(ls "$folder" | xargs)
   local status=0
@@ -259,6 +281,47 @@ wine_run reg add 'HKCU\Software\Classes\.bmp' /ve /d Painter.Picture /f >/dev/nu
 check_install "for the current user" HKCU /CurrentUser
 # Wine's user is an administrator, as an elevated one is on Windows.
 check_install "for all users" HKLM
+
+# An administrator runs the installer and, on its page of users, chooses
+# "Install just for me" (Alt+M): it installs into that user's own folder, with
+# keys under HKCU only. Keys as a person presses them, on a display of its own.
+echo "== the installer's page of users, as an administrator"
+settle
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+# shellcheck disable=SC2016
+if xvfb-run -a bash -c '
+    "$1" "$WINEPREFIX" "$2" &
+    press() {  # keys to the setup window, once it is there
+      local window=""
+      for _ in $(seq 100); do
+        window=$(xdotool search --onlyvisible --name "^Tintwell .* Setup\$" | head -n 1) && [ -n "$window" ] && break
+        sleep 0.2
+      done
+      [ -n "$window" ] || return 1
+      sleep 1  # the page drawn and its default button set
+      xdotool windowfocus --sync "$window" key --delay 100 "$@"
+    }
+    press Return &&             # Welcome: Next
+    press Return &&             # Licence: I Agree
+    press alt+m Return &&       # Users: just for me, Next
+    press Return || exit 1      # Folder: Install
+    for _ in $(seq 150); do
+      "$1" "$WINEPREFIX" reg query "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tintwell" \
+        >/dev/null 2>&1 && exit 0
+      sleep 0.2
+    done
+    exit 1' - "$source/scripts/wine-run" "$setup"; then
+  location=$(wine_run reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tintwell' /v InstallLocation 2>/dev/null |
+             tr -d '\r' | sed -n 's/^ *InstallLocation *REG_SZ *//p')
+  [[ $location == *'\AppData\Local\Programs\Tintwell' ]] || fail "chosen just for me, it installed into '$location'"
+  if wine_run reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tintwell' >/dev/null 2>&1; then
+    fail "chosen just for me, it made the programs list entry of every user"
+  fi
+else
+  fail "the installer's page of users could not be gone through with the keys"
+fi
+wineserver -k 2>/dev/null || true
 
 if ((failures)); then
   echo "$failures failures"
