@@ -198,8 +198,12 @@ refuses_while_running() {
   local before
   before=$(ls "$folder" | xargs)
   local status=0
-  # In place (_?=), so that its own exit status is the one seen.
-  wine_run "$folder/uninstall.exe" /S "_?=$location" || status=$?
+  # In place (_?=), so that its own exit status is the one seen, not that of
+  # the copy of itself it would start. That folder must come unquoted, so
+  # without spaces: its short name ("C:\PROGRA~1\Tintwell").
+  local in_place
+  in_place=$(wine_run winepath -s "$location" 2>/dev/null | tr -d '\r')
+  wine_run "$folder/uninstall.exe" /S "_?=$in_place" || status=$?
   [ "$status" = 2 ] || fail "$scope: the uninstaller ended with $status while Tintwell ran, not 2"
   [ "$(ls "$folder" | xargs)" = "$before" ] || fail "$scope: the uninstaller removed files while Tintwell ran: $(ls "$folder" | xargs)"
   wine_run reg query "$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tintwell" >/dev/null 2>&1 ||
@@ -295,7 +299,7 @@ if xvfb-run -a bash -c '
     press() {  # keys to the setup window, once it is there
       local window=""
       for _ in $(seq 100); do
-        window=$(xdotool search --onlyvisible --name "^Tintwell .* Setup\$" | head -n 1) && [ -n "$window" ] && break
+        window=$(xdotool search --onlyvisible --name "^Tintwell .* Setup" | head -n 1) && [ -n "$window" ] && break
         sleep 0.2
       done
       [ -n "$window" ] || return 1
