@@ -286,6 +286,34 @@ check_install "for the current user" HKCU /CurrentUser
 # Wine's user is an administrator, as an elevated one is on Windows.
 check_install "for all users" HKLM
 
+# Started in a console window of its own (as Explorer starts it from Send to),
+# tintwell-cli.exe given a picture converts it, then keeps that window open
+# until a key is pressed in it.
+echo "== a console window of its own, held until a key"
+settle
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+mkdir -p "$scratch/held"
+cp "$scratch/black.bmp" "$scratch/held/"
+held_picture=$(windows_name "$scratch/held/black.bmp")
+wineserver -k 2>/dev/null || true
+# shellcheck disable=SC2016
+if ! held=$(xvfb-run -a bash -c '
+    "$1" "$WINEPREFIX" wineconsole "$2" "$3" </dev/null >/dev/null 2>&1 &
+    console=$!
+    for _ in $(seq 150); do [ -f "$4" ] && break; sleep 0.2; done
+    [ -f "$4" ] || { echo "no .baf"; exit 1; }
+    sleep 1
+    kill -0 "$console" 2>/dev/null || { echo "the window closed at once"; exit 1; }
+    window=$(xdotool search --onlyvisible --name "tintwell-cli" | head -n 1)
+    xdotool windowfocus --sync "$window" key x
+    for _ in $(seq 50); do kill -0 "$console" 2>/dev/null || exit 0; sleep 0.2; done
+    echo "a key did not close it"
+    exit 1' - "$source/scripts/wine-run" "$unpacked/tintwell-cli.exe" "$held_picture" "$scratch/held/black.bmp.baf"); then
+  fail "a console window of its own: $held"
+fi
+wineserver -k 2>/dev/null || true
+
 # An administrator runs the installer and, on its page of users, chooses
 # "Install just for me" (Alt+M): it installs into that user's own folder, with
 # keys under HKCU only. Keys as a person presses them, on a display of its own.
