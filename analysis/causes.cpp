@@ -21,6 +21,16 @@ bool WidenedByShifting(Colour colour) {
     return IsBabyz(MakeColour(widened(colour.Red()), widened(colour.Green()), widened(colour.Blue())));
 }
 
+bool GreenInSixBits(Colour colour) {
+    const int green = colour.Green();
+    const int sixBits = green >> 2;
+    if ((sixBits << 2 | sixBits >> 4) != green) return false;
+    // Rounded or cut to 6 bits, a 5-bit value v becomes 2v or 2v + 1.
+    const int fiveBits = sixBits >> 1;
+    const int babyzGreen = fiveBits << 3 | fiveBits >> 2;
+    return babyzGreen != green && IsBabyz(MakeColour(colour.Red(), static_cast<std::uint8_t>(babyzGreen), colour.Blue()));
+}
+
 bool FromWindowsPalette(Colour colour) {
     constexpr std::uint32_t kWindows[] = {0x800000, 0x008000, 0x808000, 0x000080,
                                           0x800080, 0x008080, 0x808080, 0xC0C0C0};
@@ -52,7 +62,16 @@ bool OnSegment(Colour colour, Colour a, Colour b) {
     return true;
 }
 
-// Palette slots within kProfileReach per channel of some colour in each 16 x 16 x 16
+// Whether `colour` lies on the line between the colours of some two of
+// `slots`, as smoothing between them makes.
+bool BetweenTwoOf(Colour colour, const std::vector<int>& slots) {
+    for (std::size_t a = 0; a < slots.size(); ++a)
+        for (std::size_t b = a + 1; b < slots.size(); ++b)
+            if (OnSegment(colour, PaletteColour(slots[a]), PaletteColour(slots[b]))) return true;
+    return false;
+}
+
+// Palette slots within kProfileReachPerChannel per channel of some colour in each 16 x 16 x 16
 // cell of the colour cube, so that most colours far from the palette are
 // told so without a search of all 256 slots.
 class NearCells {
@@ -62,7 +81,7 @@ public:
             const Colour c = PaletteColour(slot);
             if (FindPaletteIndex(c) != slot) continue;  // repeats add nothing
             const auto range = [](int v) {
-                return std::pair{std::max(0, v - kProfileReach) >> 4, std::min(255, v + kProfileReach) >> 4};
+                return std::pair{std::max(0, v - kProfileReachPerChannel) >> 4, std::min(255, v + kProfileReachPerChannel) >> 4};
             };
             const auto [r0, r1] = range(c.Red());
             const auto [g0, g1] = range(c.Green());
@@ -73,11 +92,11 @@ public:
         }
     }
 
-    // Whether some palette colour is within kProfileReach per channel of `colour`.
+    // Whether some palette colour is within kProfileReachPerChannel per channel of `colour`.
     bool AnyNear(Colour colour) const {
         const auto& slots = cells_[((colour.Red() >> 4) << 8) | ((colour.Green() >> 4) << 4) | (colour.Blue() >> 4)];
         return std::any_of(slots.begin(), slots.end(),
-                           [colour](int slot) { return WithinPerChannel(colour, PaletteColour(slot), kProfileReach); });
+                           [colour](int slot) { return WithinPerChannel(colour, PaletteColour(slot), kProfileReachPerChannel); });
     }
 
     static bool WithinPerChannel(Colour a, Colour b, int limit) {
@@ -94,7 +113,7 @@ const NearCells& Cells() {
     return cells;
 }
 
-// How many colours a profile or gamma explains. Each colour within kProfileReach per
+// How many colours a profile or gamma explains. Each colour within kProfileReachPerChannel per
 // channel of its nearest Babyz colour says what became of that colour's three
 // channel values; the curve takes each value to what most of them say, and a
 // colour is explained when the curve takes its nearest to it exactly. The
@@ -105,7 +124,7 @@ std::uint64_t ExplainedByOneCurve(const std::vector<Colour>& nearColours) {
     std::vector<std::pair<Colour, Colour>> pairs;  // a colour and its nearest
     for (const Colour colour : nearColours) {
         const Colour nearest = PaletteColour(NearestPaletteSlot(colour));
-        if (NearCells::WithinPerChannel(colour, nearest, kProfileReach)) pairs.emplace_back(colour, nearest);
+        if (NearCells::WithinPerChannel(colour, nearest, kProfileReachPerChannel)) pairs.emplace_back(colour, nearest);
     }
     std::vector<std::uint32_t> votes(256 * 256, 0);
     for (const auto& [colour, babyz] : pairs) {
@@ -141,8 +160,6 @@ std::uint64_t ExplainedByOneCurve(const std::vector<Colour>& nearColours) {
     return moved >= 3 && explained >= 3 && !(lighter && darker) ? explained : 0;
 }
 
-constexpr int kReach = 2;  // how far around a pixel smoothing looks, in pixels
-
 // Beyond this many colours near the palette, which a picture of noise can
 // have, the curve is not looked for: memory stays bounded.
 constexpr std::size_t kMaxNearColours = std::size_t{1} << 20;
@@ -150,12 +167,15 @@ constexpr std::size_t kMaxNearColours = std::size_t{1} << 20;
 }  // namespace
 
 void CauseFinder::FirstSight(Colour colour) {
-    ++total_;
+    ++wrongColours_;
     if (WidenedByShifting(colour)) {
-        ++shifted_;
+        ++shiftedColours_;
+        explainedAlone_.Insert(colour);
+    } else if (GreenInSixBits(colour)) {
+        ++sixBitGreenColours_;
         explainedAlone_.Insert(colour);
     } else if (FromWindowsPalette(colour)) {
-        ++windows_;
+        ++windowsPaletteColours_;
         explainedAlone_.Insert(colour);
     } else if (nearColours_.size() <= kMaxNearColours && Cells().AnyNear(colour)) {
         nearColours_.push_back(colour);  // one too many tells that there were too many
@@ -165,63 +185,67 @@ void CauseFinder::FirstSight(Colour colour) {
 void CauseFinder::Row(std::vector<Colour> colours, std::vector<std::int16_t> slots) {
     const auto babyz =
         static_cast<int>(std::count_if(slots.begin(), slots.end(), [](std::int16_t slot) { return slot >= 0; }));
-    window_.push_back({std::move(colours), std::move(slots), babyz});
-    // The row kReach above the newest now has every neighbour it will get.
-    if (window_.size() > kReach) LookAround(static_cast<int>(window_.size()) - 1 - kReach);
-    if (window_.size() > 2 * kReach) window_.pop_front();
+    recentRows_.push_back({std::move(colours), std::move(slots), babyz});
+    // The row kSmoothingReachPixels above the newest now has every neighbour
+    // it will get.
+    const auto held = static_cast<int>(recentRows_.size());
+    if (held > kSmoothingReachPixels) LookForSmoothingInRow(held - 1 - kSmoothingReachPixels);
+    if (held > 2 * kSmoothingReachPixels) recentRows_.pop_front();
 }
 
 std::vector<LikelyCause> CauseFinder::Finish() {
     // The last rows, which have no rows below them.
-    for (int i = static_cast<int>(window_.size()) - kReach; i < static_cast<int>(window_.size()); ++i)
-        if (i >= 0) LookAround(i);
-    window_.clear();
+    const auto held = static_cast<int>(recentRows_.size());
+    for (int row = std::max(0, held - kSmoothingReachPixels); row < held; ++row) LookForSmoothingInRow(row);
+    recentRows_.clear();
     std::vector<LikelyCause> causes;
-    if (total_ == 0) return causes;
+    if (wrongColours_ == 0) return causes;
     const auto tell = [&](Fault fault, std::uint64_t explained) {
-        if (explained == total_ || (explained > 0 && 2 * explained >= total_))
-            causes.push_back({fault, explained, explained == total_});
+        if (explained == wrongColours_ || (explained > 0 && 2 * explained >= wrongColours_))
+            causes.push_back({fault, explained, explained == wrongColours_});
     };
-    tell(Fault::WidenedByShifting, shifted_);
-    tell(Fault::WindowsPalette, windows_);
-    tell(Fault::SmoothedEdges, smoothed_);
+    tell(Fault::WidenedByShifting, shiftedColours_);
+    tell(Fault::GreenInSixBits, sixBitGreenColours_);
+    tell(Fault::WindowsPalette, windowsPaletteColours_);
+    tell(Fault::SmoothedEdges, smoothedColours_);
     tell(Fault::ColourProfile, nearColours_.size() <= kMaxNearColours ? ExplainedByOneCurve(nearColours_) : 0);
     return causes;
 }
 
-// Looks for smoothing at the wrong pixels of window_[i] that have two Babyz
-// pixels around them, at most smoothingLooks_ pixels of each colour.
-void CauseFinder::LookAround(int i) {
-    const int first = std::max(0, i - kReach);
-    const int last = std::min<int>(static_cast<int>(window_.size()) - 1, i + kReach);
+// Looks for smoothing at the wrong pixels of recentRows_[centre] that have two
+// Babyz pixels around them, at most smoothingLooks_ pixels of each colour.
+void CauseFinder::LookForSmoothingInRow(int centre) {
+    constexpr int reach = kSmoothingReachPixels;
+    const int first = std::max(0, centre - reach);
+    const int last = std::min<int>(static_cast<int>(recentRows_.size()) - 1, centre + reach);
     int babyzAround = 0;
-    for (int j = first; j <= last; ++j) babyzAround += window_[j].babyzPixels;
+    for (int j = first; j <= last; ++j) babyzAround += recentRows_[j].babyzPixels;
     if (babyzAround < 2) return;  // a picture all wrong costs no more than this
     babyzInColumn_.assign(static_cast<std::size_t>(width_), 0);
     for (int j = first; j <= last; ++j)
-        for (int x = 0; x < width_; ++x) babyzInColumn_[x] += window_[j].slots[x] >= 0;
-    const Rows& row = window_[i];
+        for (int x = 0; x < width_; ++x) babyzInColumn_[x] += recentRows_[j].slots[x] >= 0;
+    const Rows& row = recentRows_[centre];
     // Babyz pixels in the 5 x 5 square around x, kept as x moves right.
     int around = 0;
-    for (int x = 0; x < std::min(kReach, width_); ++x) around += babyzInColumn_[x];
+    for (int x = 0; x < std::min(reach, width_); ++x) around += babyzInColumn_[x];
     for (int x = 0; x < width_; ++x) {
-        if (x + kReach < width_) around += babyzInColumn_[x + kReach];
-        if (x - kReach - 1 >= 0) around -= babyzInColumn_[x - kReach - 1];
+        if (x + reach < width_) around += babyzInColumn_[x + reach];
+        if (x - reach - 1 >= 0) around -= babyzInColumn_[x - reach - 1];
         if (row.slots[x] >= 0 || around < 2) continue;
         const Colour colour = row.colours[x];
         if (smoothedSet_.Contains(colour) || explainedAlone_.Contains(colour)) continue;
         if (smoothingLooks_ > 0 && looks_.Count(colour) >= smoothingLooks_) continue;
-        neighbours_.clear();
+        slotsAroundPixel_.clear();
         for (int j = first; j <= last; ++j)
-            for (int nx = std::max(0, x - kReach); nx <= std::min(width_ - 1, x + kReach); ++nx) {
-                const int slot = window_[j].slots[nx];
-                if (slot >= 0 && std::find(neighbours_.begin(), neighbours_.end(), slot) == neighbours_.end())
-                    neighbours_.push_back(slot);
+            for (int nx = std::max(0, x - reach); nx <= std::min(width_ - 1, x + reach); ++nx) {
+                const int slot = recentRows_[j].slots[nx];
+                if (slot >= 0 && std::find(slotsAroundPixel_.begin(), slotsAroundPixel_.end(), slot) == slotsAroundPixel_.end())
+                    slotsAroundPixel_.push_back(slot);
             }
-        if (neighbours_.size() < 2) continue;  // one colour repeated: no line to lie on, and no look
-        if (Between(colour)) {
+        if (slotsAroundPixel_.size() < 2) continue;  // one colour repeated: no line to lie on, and no look
+        if (BetweenTwoOf(colour, slotsAroundPixel_)) {
             smoothedSet_.Insert(colour);
-            ++smoothed_;
+            ++smoothedColours_;
         } else if (smoothingLooks_ > 0) {
             looks_.Add(colour);
         }
@@ -243,13 +267,6 @@ int CauseFinder::LookCounts::Add(Colour colour) {
 }
 
 void CauseFinder::LookCounts::Free::operator()(std::uint8_t* p) const noexcept { std::free(p); }
-
-bool CauseFinder::Between(Colour colour) const {
-    for (std::size_t a = 0; a < neighbours_.size(); ++a)
-        for (std::size_t b = a + 1; b < neighbours_.size(); ++b)
-            if (OnSegment(colour, PaletteColour(neighbours_[a]), PaletteColour(neighbours_[b]))) return true;
-    return false;
-}
 
 std::vector<LikelyCause> LikelyCauses(Picture& picture, const CancelCheck& cancel, int pieceWidth) {
     CauseFinder finder(picture.Width());

@@ -18,6 +18,10 @@ enum class Fault {
     // The low two bits of every channel are clear, and c | c >> 5 in each
     // channel gives a Babyz colour.
     WidenedByShifting,
+    // Saved as 16-bit 5-6-5: red and blue are Babyz values, and green is a
+    // 6-bit value widened by repeating its top bits whose top 5 bits give the
+    // Babyz green, which a 5-bit channel would have kept.
+    GreenInSixBits,
     // The standard 16-colour Windows palette: its dark colours and greys
     // (800000 ... C0C0C0), where the Babyz palette has 7B and BD.
     WindowsPalette,
@@ -26,16 +30,20 @@ enum class Fault {
     // within two pixels of it (within 2 per channel), as anti-aliasing and
     // resampling make; of the first kSmoothingLooks such pixels of the colour.
     SmoothedEdges,
-    // Such a colour is within kProfileReach per channel of its nearest Babyz
+    // Such a colour is within kProfileReachPerChannel of its nearest Babyz
     // colour, and one curve, rising and moving every value the same way (all
     // lighter or all darker), takes each channel of that nearest colour to the
     // colour's own, for three colours at least.
     ColourProfile,
 };
 
-// How near its Babyz colour a colour must be, in each channel, for a colour
-// profile or gamma to be taken as what moved it.
-inline constexpr int kProfileReach = 12;
+// How near its Babyz colour a colour must be, in channel values of each
+// channel, for a colour profile or gamma to be taken as what moved it.
+inline constexpr int kProfileReachPerChannel = 12;
+
+// How far around a pixel smoothing looks for Babyz colours, in pixels: rows
+// above and below, columns left and right.
+inline constexpr int kSmoothingReachPixels = 2;
 
 // A fault that explains `colours` of a picture's wrong colours: all of them,
 // or at least half.
@@ -95,22 +103,26 @@ private:
         std::unique_ptr<std::uint8_t[], Free> counts_;
     };
 
-    void LookAround(int i);
-    bool Between(Colour colour) const;
+    // Looks for smoothing at the wrong pixels of recentRows_[row].
+    void LookForSmoothingInRow(int row);
 
     int width_;
     int smoothingLooks_;
-    std::deque<Rows> window_;
-    std::vector<int> neighbours_;
-    std::vector<int> babyzInColumn_;  // per column, Babyz pixels in the rows around one
+    // The rows read last, up to kSmoothingReachPixels above and below the one
+    // looked at.
+    std::deque<Rows> recentRows_;
+    std::vector<int> slotsAroundPixel_;  // the distinct Babyz slots near one pixel
+    std::vector<int> babyzInColumn_;     // per column, Babyz pixels in the rows around one
     LookCounts looks_;
     ColourSet explainedAlone_;
     ColourSet smoothedSet_;
-    std::uint64_t total_ = 0;
-    std::uint64_t shifted_ = 0;
-    std::uint64_t windows_ = 0;
-    std::uint64_t smoothed_ = 0;
-    std::vector<Colour> nearColours_;
+    // Wrong colours seen, and those each fault explains.
+    std::uint64_t wrongColours_ = 0;
+    std::uint64_t shiftedColours_ = 0;
+    std::uint64_t sixBitGreenColours_ = 0;
+    std::uint64_t windowsPaletteColours_ = 0;
+    std::uint64_t smoothedColours_ = 0;
+    std::vector<Colour> nearColours_;  // within kProfileReachPerChannel of some Babyz colour
 };
 
 // The likely causes of a picture's wrong colours, read once from the top.

@@ -7,6 +7,7 @@ namespace {
 const char* FaultText(Fault fault) {
     switch (fault) {
         case Fault::WidenedByShifting: return "16-bit colour widened by shifting";
+        case Fault::GreenInSixBits: return "16-bit 5-6-5: green stored in 6 bits";
         case Fault::WindowsPalette: return "the standard 16-colour Windows palette";
         case Fault::SmoothedEdges: return "smoothed edges";
         case Fault::ColourProfile: return "a colour profile or gamma applied";

@@ -61,6 +61,7 @@ struct ConvertArguments {
     bool quiet = false;
     bool allowLarge = false;
     bool changedOnly = false;
+    std::string reportPage;
 };
 
 void AddConvert(CommandLine& line) {
@@ -72,10 +73,12 @@ void AddConvert(CommandLine& line) {
     AddLargeFlag(*command, args->allowLarge);
     command->add_flag("--changed", args->changedOnly,
                       "Only pictures whose .baf is missing or out of date; says how many were skipped");
+    command->add_option("--report", args->reportPage,
+                        "Write an HTML page about the pictures that did not convert, and why");
     command->add_option("PICTURE", args->pictures, "Pictures to convert (.bmp, .png)")->required();
     line.commands.push_back({command, &args->pictures, nullptr, [args] {
                                  return ConvertPictures(args->pictures, args->jobs, args->quiet, args->allowLarge,
-                                                        args->changedOnly);
+                                                        args->changedOnly, args->reportPage);
                              }});
 }
 
@@ -84,6 +87,7 @@ struct CheckArguments {
     std::size_t limit = 100;
     bool withMaps = false;
     bool allowLarge = false;
+    std::string reportPage;
 };
 
 void AddCheck(CommandLine& line) {
@@ -97,9 +101,12 @@ void AddCheck(CommandLine& line) {
                       "Beside each picture with wrong colours, write PICTURE.map.bmp: its wrong pixels magenta, the "
                       "rest grey");
     AddLargeFlag(*command, args->allowLarge);
+    command->add_option("--report", args->reportPage,
+                        "Write an HTML page showing every picture's wrong pixels, colours and likely cause");
     command->add_option("PICTURE", args->pictures, "Pictures to check (.bmp, .png)")->required();
     line.commands.push_back({command, &args->pictures, nullptr, [args] {
-                                 return CheckPictures(args->pictures, args->limit, args->withMaps, args->allowLarge);
+                                 return CheckPictures(args->pictures, args->limit, args->withMaps, args->allowLarge,
+                                                      args->reportPage);
                              }});
 }
 

@@ -1,6 +1,8 @@
 #include "cli/commands.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <span>
 #include <map>
 #include <new>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "cli/interrupt.h"
 #include "cli/path_text.h"
 #include "cli/picture_source.h"
+#include "cli/report_option.h"
 #include "cli/streams.h"
 #include "cli/system.h"
 #include "conversion/baf_freshness.h"
@@ -64,8 +67,10 @@ std::vector<std::vector<std::size_t>> OneGroupEach(std::size_t count) {
 }
 
 // Converts one picture into its .baf; a colour outside the palette is told in
-// `report`, anything else is thrown.
-void WriteBaf(const std::string& path, bool allowLarge, Report& report) {
+// `report`, anything else is thrown. Tells the page (when there is one) about
+// the picture once it converted; when it did not, what stopped it.
+void WriteBaf(const std::string& path, bool allowLarge, Report& report, PageNotes* notes = nullptr,
+              std::size_t index = 0) {
     auto picture = OpenStreamedPicture(path);
     RefuseLargeOutput(path, BafPathFor(path),
                       static_cast<std::uint64_t>(picture->Width()) * static_cast<std::uint64_t>(picture->Height()),
@@ -75,37 +80,57 @@ void WriteBaf(const std::string& path, bool allowLarge, Report& report) {
     // unfinished file.
     const auto outcome = RunConversion(*picture, path, picture->Height() - 1, picture->Width() - 1, {},
                                        ThrowIfInterrupted);
-    if (outcome.kind != ConversionOutcome::Kind::InvalidColour) return;
+    if (outcome.kind != ConversionOutcome::Kind::InvalidColour) {
+        if (notes) notes->Clean(index);
+        return;
+    }
     report.Error(ShownPath(path) + ": Invalid Babyz colour found at X " + std::to_string(outcome.x) + ", Y " +
                  std::to_string(outcome.y) + ": " + HexOf(outcome.colour));
     if (!outcome.earlierNotRemoved.empty())
         report.Error(ShownPath(path) + ": " + ShownPath(BafPathFor(path)) + ": " + outcome.earlierNotRemoved);
+    if (!notes) return;
+    try {
+        notes->NotConverted(index);
+    } catch (...) {
+        // Changed since, say: the line above stands, and the page says why
+        // it has no more.
+        notes->Unreadable(index, CurrentErrorText());
+    }
 }
 
-void CheckOne(const std::string& rawPath, std::size_t limit, bool withMap, bool allowLarge, Report& report) {
+void CheckOne(const std::string& rawPath, std::size_t limit, bool withMap, bool allowLarge, Report& report,
+              PageNotes& notes, std::size_t index) {
     auto picture = OpenStreamedPicture(rawPath);
     // The likely causes come from the same reading of the picture.
     CauseFinder causes(picture->Width());
     SurveyOptions options;
-    options.limit = limit;
+    // The page lists more colours than the lines may: it is read at leisure.
+    options.limit = notes.Active() ? std::max(limit, tintwell::report::kMaxListedColours) : limit;
     const OffPaletteSurvey survey = SurveyOffPalette(*picture, options, ThrowIfInterrupted, &causes);
     const std::string path = ShownPath(rawPath);
     if (survey.Clean()) {
+        notes.Clean(index);
         report.Out(path + ": ok");
         return;
     }
     report.ok = false;
-    for (const auto& wrong : survey.listed) {
+    std::vector<LikelyCause> likely = causes.Finish();
+    if (notes.Active()) notes.WrongColours(index, *picture, survey, likely);
+    const std::size_t lines = std::min(limit, survey.listed.size());
+    for (const auto& wrong : std::span(survey.listed).first(lines)) {
         const int slot = NearestPaletteSlot(wrong.colour);
         const Colour nearest = PaletteColour(slot);
         report.Out(path + ": " + HexOf(wrong.colour) + " " + std::to_string(wrong.count) + " pixels, first at X " +
                    std::to_string(wrong.x) + ", Y " + std::to_string(wrong.y) + ", nearest " + HexOf(nearest) +
                    " (slot " + std::to_string(slot) + ")");
     }
-    if (survey.moreColours > 0)
-        report.Out(path + ": " + std::to_string(survey.moreColours) + " more colours, " +
-                   std::to_string(survey.morePixels) + " pixels");
-    for (const LikelyCause& cause : causes.Finish()) report.Out(path + ": " + CauseText(cause));
+    std::uint64_t moreColours = survey.moreColours + (survey.listed.size() - lines);
+    std::uint64_t morePixels = survey.morePixels;
+    for (const auto& wrong : std::span(survey.listed).subspan(lines)) morePixels += wrong.count;
+    if (moreColours > 0)
+        report.Out(path + ": " + std::to_string(moreColours) + " more colours, " + std::to_string(morePixels) +
+                   " pixels");
+    for (const LikelyCause& cause : likely) report.Out(path + ": " + CauseText(cause));
     if (withMap) {
         RefuseLargeOutput(rawPath, MapPathFor(rawPath), ColourBitmapBytes(picture->Width(), picture->Height()),
                           allowLarge);
@@ -127,7 +152,8 @@ BafFreshness FreshnessOfBafFor(const std::string& picturePath) {
     return FreshnessOfBaf(picturePath, pixels);
 }
 
-int ConvertPictures(const std::vector<std::string>& given, int jobs, bool quiet, bool allowLarge, bool changedOnly) {
+int ConvertPictures(const std::vector<std::string>& given, int jobs, bool quiet, bool allowLarge, bool changedOnly,
+                    const std::string& reportPath) {
     std::vector<std::string> paths;
     std::vector<bool> datedAhead;
     for (const auto& path : given) {
@@ -139,16 +165,23 @@ int ConvertPictures(const std::vector<std::string>& given, int jobs, bool quiet,
     BatchOptions options;
     options.jobs = jobs;
     options.progress = !quiet && StandardErrorIsTerminal();
+    PageNotes notes(reportPath, tintwell::report::PageKind::Convert, paths);
     const bool ok = RunBatch(paths.size(), GroupsByOutput(BafPathsFor(paths)), options, [&](std::size_t i) {
         return RunReportingErrors(paths[i], [&](Report& report) {
             // Said whether or not it converts: the next run converts it again all the same.
             if (datedAhead[i]) report.Warn(ShownPath(paths[i]) + ": " + kDatedAheadText);
-            WriteBaf(paths[i], allowLarge, report);
+            try {
+                WriteBaf(paths[i], allowLarge, report, &notes, i);
+            } catch (...) {
+                notes.Unreadable(i, CurrentErrorText());
+                throw;
+            }
         });
     });
     const std::size_t skipped = given.size() - paths.size();
     const bool said = quiet || skipped == 0 || WasInterrupted() || WriteLine(Stream::Output, SkippedLine(skipped));
-    return ok && said ? 0 : 1;
+    const bool written = notes.Finish();
+    return ok && said && written ? 0 : 1;
 }
 
 Report ConvertAndReport(const std::string& path, bool sayConverted, bool allowLarge, bool* changedWhileRead) {
@@ -176,12 +209,21 @@ std::string SkippedLine(std::size_t skipped) {
                         : std::to_string(skipped) + " pictures skipped, their .baf up to date";
 }
 
-int CheckPictures(const std::vector<std::string>& paths, std::size_t limit, bool withMaps, bool allowLarge) {
+int CheckPictures(const std::vector<std::string>& paths, std::size_t limit, bool withMaps, bool allowLarge,
+                  const std::string& reportPath) {
+    PageNotes notes(reportPath, tintwell::report::PageKind::Check, paths);
     const bool ok = RunBatch(paths.size(), OneGroupEach(paths.size()), BatchOptions{}, [&](std::size_t i) {
-        return RunReportingErrors(paths[i],
-                                  [&](Report& report) { CheckOne(paths[i], limit, withMaps, allowLarge, report); });
+        return RunReportingErrors(paths[i], [&](Report& report) {
+            try {
+                CheckOne(paths[i], limit, withMaps, allowLarge, report, notes, i);
+            } catch (...) {
+                notes.Unreadable(i, CurrentErrorText());
+                throw;
+            }
+        });
     });
-    return ok ? 0 : 1;
+    const bool written = notes.Finish();
+    return ok && written ? 0 : 1;
 }
 
 // One at a time, in the order given: a picture named twice, or one that is

@@ -19,9 +19,11 @@ namespace tintwell::cli {
 // Writes PICTURE.baf beside each picture, `jobs` pictures at a time. With
 // changedOnly, only those whose .baf is missing or out of date, then how many
 // were skipped (SkippedLine) unless quiet or none was; a picture dated ahead
-// of the clock is converted with a word (kDatedAheadText).
+// of the clock is converted with a word (kDatedAheadText). With a reportPath,
+// then writes the report page there about the pictures converted and those
+// that were not.
 int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet, bool allowLarge,
-                    bool changedOnly = false);
+                    bool changedOnly = false, const std::string& reportPath = {});
 
 // One picture converted as convert does: its problem lines, and
 // "<path>: converted" on success when sayConverted. With changedWhileRead
@@ -43,8 +45,9 @@ std::string SkippedLine(std::size_t skipped);
 // Lists the colours of each picture that are not in the palette, the first
 // `limit` by first pixel, then how many more there are; writes nothing unless
 // withMaps, and then only the map of each picture with wrong colours (see
-// analysis/colour_map.h).
-int CheckPictures(const std::vector<std::string>& paths, std::size_t limit, bool withMaps, bool allowLarge);
+// analysis/colour_map.h), and with a reportPath the report page there.
+int CheckPictures(const std::vector<std::string>& paths, std::size_t limit, bool withMaps, bool allowLarge,
+                  const std::string& reportPath = {});
 
 // Writes a copy of each picture in which every colour outside the palette is
 // replaced by its nearest palette colour, unless one is farther than

@@ -47,3 +47,29 @@ bool StandardErrorIsTerminal();
 void StandardOutputInBinary();
 
 }  // namespace tintwell::cli
+
+namespace tintwell::cli {
+
+// The folder where Tintwell keeps this user's files between runs (the report
+// page of a clicked run): Windows' %LOCALAPPDATA%\Tintwell; elsewhere
+// $XDG_STATE_HOME/tintwell, or ~/.local/state/tintwell when that is unset.
+// Empty when the system names no absolute folder for it.
+std::string OwnStateFolder();
+
+// Opens a local file in the user's default web browser without waiting for
+// it: Windows' ShellExecuteW; elsewhere xdg-open, started with an argument
+// vector (no shell), its output kept off this program's window. False when it
+// could not be started.
+bool OpenInBrowser(const std::string& path);
+
+// Whether this process made the console window it writes to, so that the
+// window closes when it ends, and it reads from that window: on Windows the
+// console has no other process; elsewhere this process leads the terminal's
+// session (a terminal started for it, as a desktop entry with Terminal=true
+// does).
+bool ConsoleIsOwn();
+
+// Waits until a key is pressed in the console (or its input ends).
+void WaitForKey();
+
+}  // namespace tintwell::cli

@@ -58,3 +58,69 @@ void DieOfInterrupt() {
 }
 
 }  // namespace tintwell::cli
+
+// What a clicked run asks of the system.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tintwell::cli {
+
+std::string OwnStateFolder() {
+    // Relative names are to be ignored, as the XDG base folders say.
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/') return std::string(state) + "/tintwell";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.local/state/tintwell";
+    return {};
+}
+
+bool OpenInBrowser(const std::string& path) {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (posix_spawn_file_actions_init(&actions) != 0) return false;
+    if (posix_spawnattr_init(&attributes) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return false;
+    }
+    // A browser's chatter stays off the user's window, and a session of its
+    // own keeps it open when the window closes.
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    std::string program = "xdg-open";
+    std::string page = path;
+    char* argv[] = {program.data(), page.data(), nullptr};
+    pid_t child = 0;
+    const bool started = posix_spawnp(&child, "xdg-open", &actions, &attributes, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return started;
+}
+
+bool ConsoleIsOwn() {
+    return ::getsid(0) == ::getpid() && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+}
+
+void WaitForKey() {
+    termios before{};
+    const bool terminal = ::tcgetattr(STDIN_FILENO, &before) == 0;
+    if (terminal) {
+        // One key, not a line: no Enter needed, and none echoed.
+        termios raw = before;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+    }
+    char key = 0;
+    [[maybe_unused]] const auto got = ::read(STDIN_FILENO, &key, 1);
+    if (terminal) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
+}
+
+}  // namespace tintwell::cli

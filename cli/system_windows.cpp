@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <cwchar>
 #include <string_view>
 
 #include "cli/interrupt.h"
@@ -177,6 +178,52 @@ void DieOfInterrupt() {
     // waiting for a write that was given up.
     ::TerminateProcess(::GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
     ::ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+}  // namespace tintwell::cli
+
+// What a clicked run asks of the system.
+namespace tintwell::cli {
+
+std::string OwnStateFolder() {
+    const wchar_t* local = ::_wgetenv(L"LOCALAPPDATA");
+    // Only a full path such as C:\Users\a\AppData\Local: a relative one would
+    // put the page wherever the run happened to start.
+    if (local == nullptr || std::wcslen(local) < 3 || local[1] != L':' || (local[2] != L'\\' && local[2] != L'/'))
+        return {};
+    return files::os::Utf8FromUtf16(std::wstring(local) + L"\\Tintwell");
+}
+
+bool OpenInBrowser(const std::string& path) {
+    const auto wide = files::os::Utf16FromUtf8(path);
+    if (!wide) return false;
+    // The file's own verb, whichever browser the user chose for .html.
+    const auto result = reinterpret_cast<INT_PTR>(
+        ::ShellExecuteW(nullptr, L"open", wide->c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    return result > 32;
+}
+
+bool ConsoleIsOwn() {
+    // A key can be waited for only where input comes from the console.
+    DWORD mode = 0;
+    if (!::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode)) return false;
+    DWORD processes[2];
+    return ::GetConsoleProcessList(processes, 2) == 1;
+}
+
+void WaitForKey() {
+    const HANDLE input = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+    if (input == INVALID_HANDLE_VALUE) return;
+    // Keys pressed during the run are not taken for the answer.
+    ::FlushConsoleInputBuffer(input);
+    for (;;) {
+        INPUT_RECORD record;
+        DWORD read = 0;
+        if (!::ReadConsoleInputW(input, &record, 1, &read) || read == 0) break;
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) break;
+    }
+    ::CloseHandle(input);
 }
 
 }  // namespace tintwell::cli

@@ -2,9 +2,16 @@
 ; Windows build: cmake --build build-windows --target windows_packages.
 ;
 ; It installs for the user who runs it, into %LOCALAPPDATA%\Programs\Tintwell,
-; without asking for administrator rights; run elevated, it installs for every
-; user into Program Files. /CurrentUser installs for the user even when
-; elevated. /S is silent, /D=FOLDER (last) names the folder.
+; without asking for administrator rights. Run elevated, it asks whether for
+; everyone (into Program Files, the default) or for that user alone;
+; /AllUsers and /CurrentUser answer on the command line. /S is silent,
+; /D=FOLDER (last) names the folder.
+;
+; Where files are, it puts tintwell-cli in Explorer's "Send to" menu and in the
+; context menu of .bmp and .png files and of folders: started with paths
+; alone, it converts them and writes its report page. "Open with" is offered
+; for .bmp with the window program. The uninstaller removes all of it, and
+; removes nothing while a Tintwell program runs from the folder.
 ;
 ; Given by the build with -D: VERSION, CLI_EXE, README, LICENSE, ICON,
 ; OUTFILE, and WINDOW_EXE once the window program is built.
@@ -19,6 +26,7 @@ SetCompressor /SOLID lzma
 !include MUI2.nsh
 !include LogicLib.nsh
 !include FileFunc.nsh
+!include nsDialogs.nsh
 
 !define PRODUCT "Tintwell"
 !define PUBLISHER "The Tintwell authors"
@@ -26,13 +34,20 @@ SetCompressor /SOLID lzma
 
 !ifdef WINDOW_EXE
   !define MAIN_EXE "tintwell.exe"
-  !define OPEN_ARGUMENTS '"%1"'
 !else
   ; Until the window program is built, the command line stands in for it:
   ; the Start menu entry and "Open with" run it, converting the picture.
   !define MAIN_EXE "tintwell-cli.exe"
-  !define OPEN_ARGUMENTS 'convert "%1"'
 !endif
+; The window opens the picture it is given; the command line, given paths
+; alone, converts them.
+!define OPEN_ARGUMENTS '"%1"'
+; The shortcut in "Send to"; Explorer adds the chosen files and folders to
+; its command line, all in one run.
+!define SENDTO_NAME "Tintwell (convert to .baf).lnk"
+; The context menu's entry, under each kind's shell key.
+!define VERB "Tintwell"
+!define VERB_TEXT "Convert to .baf with Tintwell"
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -52,6 +67,7 @@ VIAddVersionKey /LANG=2057 "LegalCopyright" "© ${PUBLISHER}, MIT licence"
 !define MUI_ABORTWARNING
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
+Page custom ScopePage ScopePageLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${MAIN_EXE}"
@@ -63,26 +79,136 @@ VIAddVersionKey /LANG=2057 "LegalCopyright" "© ${PUBLISHER}, MIT licence"
 ; Registry keys under SHELL_CONTEXT (HKCU for one user, HKLM for all).
 !define APP_KEY "Software\Classes\Applications\${MAIN_EXE}"
 
-Function .onInit
-  SetRegView 64
-  ; The current user's default folder, before the context can change it.
-  StrCpy $0 "$LOCALAPPDATA\Programs\${PRODUCT}"
-  ${GetParameters} $1
-  ClearErrors
-  ${GetOptions} $1 "/CurrentUser" $2
-  ${If} ${Errors}
-    UserInfo::GetAccountType
-    Pop $2
-    ; Elevated: for every user (an administrator's ordinary token says "User").
-    ${If} $2 == "Admin"
-      SetShellVarContext all
-      ; Not when the command line named the folder with /D.
-      ${If} $INSTDIR == $0
-        StrCpy $INSTDIR "$PROGRAMFILES64\${PRODUCT}"
-      ${EndIf}
+Var Elevated        ; 1 when run as an administrator (an ordinary token says "User")
+Var ForEveryone     ; 1 to install for every user
+Var ScopeGiven      ; 1 when the command line chose, so the page is not shown
+Var UserFolder      ; the current user's default folder
+Var ForEveryoneButton
+
+; The context and default folder for the choice made; a folder named with /D,
+; or changed on the folder page, stays.
+Function ApplyScope
+  ${If} $ForEveryone == 1
+    SetShellVarContext all
+    ${If} $INSTDIR == $UserFolder
+      StrCpy $INSTDIR "$PROGRAMFILES64\${PRODUCT}"
+    ${EndIf}
+  ${Else}
+    SetShellVarContext current
+    ${If} $INSTDIR == "$PROGRAMFILES64\${PRODUCT}"
+      StrCpy $INSTDIR $UserFolder
     ${EndIf}
   ${EndIf}
 FunctionEnd
+
+Function .onInit
+  SetRegView 64
+  ; Before the context can change it.
+  StrCpy $UserFolder "$LOCALAPPDATA\Programs\${PRODUCT}"
+  UserInfo::GetAccountType
+  Pop $0
+  StrCpy $Elevated 0
+  StrCpy $ForEveryone 0
+  StrCpy $ScopeGiven 0
+  ${If} $0 == "Admin"
+    StrCpy $Elevated 1
+    StrCpy $ForEveryone 1
+  ${EndIf}
+  ${GetParameters} $1
+  ClearErrors
+  ${GetOptions} $1 "/CurrentUser" $2
+  ${IfNot} ${Errors}
+    StrCpy $ForEveryone 0
+    StrCpy $ScopeGiven 1
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $1 "/AllUsers" $2
+  ${IfNot} ${Errors}
+    ${If} $Elevated != 1
+      MessageBox MB_ICONSTOP "Installing for every user needs an administrator: run the setup as one." /SD IDOK
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+    StrCpy $ForEveryone 1
+    StrCpy $ScopeGiven 1
+  ${EndIf}
+  Call ApplyScope
+FunctionEnd
+
+; Shown to an administrator only: anyone else can install for themselves alone.
+Function ScopePage
+  ${If} $Elevated != 1
+  ${OrIf} $ScopeGiven == 1
+    Abort
+  ${EndIf}
+  !insertmacro MUI_HEADER_TEXT "Choose Users" "Choose for which users to install ${PRODUCT}."
+  nsDialogs::Create 1018
+  Pop $0
+  ${NSD_CreateLabel} 0 0 100% 20u "${PRODUCT} can be installed for every user of this computer, in Program Files, or for you alone, in your own folders."
+  Pop $0
+  ${NSD_CreateRadioButton} 10u 30u 90% 12u "Install for &anyone using this computer"
+  Pop $ForEveryoneButton
+  ${NSD_CreateRadioButton} 10u 46u 90% 12u "Install just for &me"
+  Pop $0
+  ${If} $ForEveryone == 1
+    ${NSD_Check} $ForEveryoneButton
+  ${Else}
+    ${NSD_Check} $0
+  ${EndIf}
+  nsDialogs::Show
+FunctionEnd
+
+Function ScopePageLeave
+  ${NSD_GetState} $ForEveryoneButton $0
+  ${If} $0 == ${BST_CHECKED}
+    StrCpy $ForEveryone 1
+  ${Else}
+    StrCpy $ForEveryone 0
+  ${EndIf}
+  Call ApplyScope
+FunctionEnd
+
+; The name of a Tintwell program running from $INSTDIR in $R9, or "": a
+; running program's file cannot be opened for writing.
+!macro FindRunningProgram un
+Function ${un}FindRunningProgram
+  StrCpy $R9 ""
+  ${ForEach} $R8 0 1 + 1
+    ${If} $R8 == 0
+      StrCpy $R7 "tintwell.exe"
+    ${Else}
+      StrCpy $R7 "tintwell-cli.exe"
+    ${EndIf}
+    ${If} ${FileExists} "$INSTDIR\$R7"
+      ClearErrors
+      FileOpen $R6 "$INSTDIR\$R7" a
+      ${If} ${Errors}
+        StrCpy $R9 $R7
+      ${Else}
+        FileClose $R6
+      ${EndIf}
+    ${EndIf}
+  ${Next}
+FunctionEnd
+
+; Asks to close it and try again; silent, or cancelled, it stops with an
+; error before anything is changed, so no program is ever left behind that
+; nothing can uninstall.
+Function ${un}RefuseWhileRunning
+  ${Do}
+    Call ${un}FindRunningProgram
+    ${If} $R9 == ""
+      Return
+    ${EndIf}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} is running ($R9). Close every ${PRODUCT} window, then choose Retry." /SD IDCANCEL IDRETRY again
+    SetErrorLevel 2
+    Abort "${PRODUCT} is running ($R9): close it and try again. Nothing was changed."
+    again:
+  ${Loop}
+FunctionEnd
+!macroend
+!insertmacro FindRunningProgram ""
+!insertmacro FindRunningProgram "un."
 
 !macro OpenWith extension
   ; Offered in "Open with", never made the default: the extension's own
@@ -106,6 +232,20 @@ FunctionEnd
   ${EndIf}
 !macroend
 
+; A context-menu entry for the kind of item under `key`: its command gets
+; the item's path, one run per item chosen.
+!macro ContextVerb key
+  WriteRegStr SHELL_CONTEXT "${key}\shell\${VERB}" "" "${VERB_TEXT}"
+  WriteRegStr SHELL_CONTEXT "${key}\shell\${VERB}" "Icon" '"$INSTDIR\tintwell-cli.exe",0'
+  WriteRegStr SHELL_CONTEXT "${key}\shell\${VERB}\command" "" '"$INSTDIR\tintwell-cli.exe" "%1"'
+!macroend
+
+!macro ForgetContextVerb key
+  DeleteRegKey SHELL_CONTEXT "${key}\shell\${VERB}"
+  !insertmacro DeleteKeyIfEmpty "${key}\shell"
+  !insertmacro DeleteKeyIfEmpty "${key}"
+!macroend
+
 !macro ForgetOpenWith extension
   DeleteRegKey SHELL_CONTEXT "Software\Classes\${extension}\OpenWithList\${MAIN_EXE}"
   ; The keys above it only when nothing else is in them: they may be another program's too.
@@ -114,6 +254,7 @@ FunctionEnd
 !macroend
 
 Section
+  Call RefuseWhileRunning
   SetOutPath "$INSTDIR"
   File "/oname=tintwell-cli.exe" "${CLI_EXE}"
 !ifdef WINDOW_EXE
@@ -128,8 +269,27 @@ Section
   WriteRegStr SHELL_CONTEXT "${APP_KEY}" "FriendlyAppName" "${PRODUCT}"
   WriteRegStr SHELL_CONTEXT "${APP_KEY}\DefaultIcon" "" '"$INSTDIR\${MAIN_EXE}",0'
   WriteRegStr SHELL_CONTEXT "${APP_KEY}\shell\open\command" "" '"$INSTDIR\${MAIN_EXE}" ${OPEN_ARGUMENTS}'
+  ; The window opens bitmaps; PNG has the context menu's entry. An earlier
+  ; version offered PNG too.
   !insertmacro OpenWith ".bmp"
-  !insertmacro OpenWith ".png"
+  !insertmacro ForgetOpenWith ".png"
+
+  ; The context menu of pictures and folders, for whichever program opens them.
+  !insertmacro ContextVerb "Software\Classes\SystemFileAssociations\.bmp"
+  !insertmacro ContextVerb "Software\Classes\SystemFileAssociations\.png"
+  !insertmacro ContextVerb "Software\Classes\Directory"
+
+  ; "Send to" is a folder of each user's own: the installing user's, also for
+  ; every user (the others have the context menu). Its place is kept for the
+  ; uninstaller, which another user may run.
+  SetShellVarContext current
+  CreateShortCut "$SENDTO\${SENDTO_NAME}" "$INSTDIR\tintwell-cli.exe" "" "$INSTDIR\${MAIN_EXE}" 0 SW_SHOWNORMAL "" \
+    "Convert the pictures, and the pictures in the folders, into Babyz .baf files"
+  StrCpy $0 "$SENDTO\${SENDTO_NAME}"
+  ${If} $ForEveryone == 1
+    SetShellVarContext all
+  ${EndIf}
+  WriteRegStr SHELL_CONTEXT "${UNINSTALL_KEY}" "SendToShortcut" $0
 
   WriteRegStr SHELL_CONTEXT "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr SHELL_CONTEXT "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -157,6 +317,7 @@ Function un.onInit
 FunctionEnd
 
 Section "Uninstall"
+  Call un.RefuseWhileRunning
   ; Only what the installer put there: anything else in the folder stays, and so does the folder then.
   Delete "$INSTDIR\tintwell-cli.exe"
   Delete "$INSTDIR\tintwell.exe"
@@ -168,6 +329,17 @@ Section "Uninstall"
 
   !insertmacro ForgetOpenWith ".bmp"
   !insertmacro ForgetOpenWith ".png"
+  !insertmacro ForgetContextVerb "Software\Classes\SystemFileAssociations\.bmp"
+  !insertmacro ForgetContextVerb "Software\Classes\SystemFileAssociations\.png"
+  !insertmacro DeleteKeyIfEmpty "Software\Classes\SystemFileAssociations"
+  !insertmacro ForgetContextVerb "Software\Classes\Directory"
+  ; The shortcut the install made, by its name only, wherever that user's "Send to" is.
+  ReadRegStr $0 SHELL_CONTEXT "${UNINSTALL_KEY}" "SendToShortcut"
+  StrLen $1 "\${SENDTO_NAME}"
+  StrCpy $2 $0 "" -$1
+  ${If} $2 == "\${SENDTO_NAME}"
+    Delete $0
+  ${EndIf}
   DeleteRegKey SHELL_CONTEXT "${APP_KEY}"
   DeleteRegKey SHELL_CONTEXT "${UNINSTALL_KEY}"
   ; Made by the install when this user had no such keys yet.

@@ -85,6 +85,16 @@ TEST(CausesTest, AreFaultsWithTheColoursTheyExplain) {
 // Smoothing looks at a bounded sample of each colour's pixels; on pictures of
 // a few Babyz colours, their blends and random colours, scattered or in blocks,
 // it finds what looking at every pixel finds.
+TEST(CausesTest, GreenInSixBitsOnlyWhereFiveBitsWouldHaveKeptTheBabyzGreen) {
+    // 7B797B is 7B7B7B saved as 5-6-5 (green 30 of 63); 7B8E84 is 7B8C84's
+    // (35 of 63). 7B7A7B's green is no widened 6-bit value, and 7B79AA's red
+    // and blue are no Babyz colour's.
+    PixelBuffer saved = Drawn({{Rgb(0x7B797B), kBlack, Rgb(0x7B8E84)}});
+    EXPECT_EQ(LikelyCauses(saved, {}), (std::vector<LikelyCause>{{Fault::GreenInSixBits, 2, true}}));
+    PixelBuffer others = Drawn({{Rgb(0x7B7A7B), kBlack, Rgb(0x7B79AA)}});
+    EXPECT_TRUE(LikelyCauses(others, {}).empty());
+}
+
 TEST(CausesTest, SampledSmoothingAgreesWithLookingAtEveryPixel) {
     std::mt19937 random(21);
     const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };

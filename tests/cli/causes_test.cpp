@@ -16,6 +16,8 @@ namespace tintwell {
 namespace {
 
 using testing::Bmp24;
+using testing::BmpFile;
+using testing::PackRows;
 using testing::CliResult;
 using testing::RunCli;
 using testing::TempDir;
@@ -119,14 +121,32 @@ Drawing Mixed() {
     return d;
 }
 
+// The drawing saved as a 16-bit 5-6-5 bitmap, as GIMP saves it: each channel
+// rounded to its bits.
+std::vector<std::uint8_t> Bmp565(const Drawing& d) {
+    std::vector<std::uint32_t> values;
+    const auto bits = [](std::uint8_t c, int most) { return static_cast<std::uint32_t>(std::lround(c * most / 255.0)); };
+    for (const Colour c : d.pixels) values.push_back(bits(c.Red(), 31) << 11 | bits(c.Green(), 63) << 5 | bits(c.Blue(), 31));
+    BmpFile file;
+    file.width = d.width;
+    file.height = d.height;
+    file.bitsPerPixel = 16;
+    file.compression = 3;  // bit fields
+    file.masks = {0xF800, 0x07E0, 0x001F};
+    file.pixelData = PackRows(16, d.width, values);
+    return file.Bytes();
+}
+
 TEST(CliCauses, EachFaultIsToldFromAPictureItMadeAndNoneFromRandomColours) {
     struct Case {
         const char* name;
         Drawing drawing;
         std::vector<std::string> causes;
+        bool saved565 = false;  // else 24-bit
     };
     const Case cases[] = {
         {"shifted", ShiftWidened(), {"likely cause: 16-bit colour widened by shifting"}},
+        {"565", Squares(kDrawn), {"likely cause: 16-bit 5-6-5: green stored in 6 bits"}, true},
         {"windows", WindowsPalette(), {"likely cause: the standard 16-colour Windows palette"}},
         {"smoothed", SmoothedDiscs(), {"likely cause: smoothed edges"}},
         {"gamma", GammaApplied(), {"likely cause: a colour profile or gamma applied"}},
@@ -136,7 +156,7 @@ TEST(CliCauses, EachFaultIsToldFromAPictureItMadeAndNoneFromRandomColours) {
     for (const auto& c : cases) {
         TempDir dir;
         const std::string picture = dir.File("p.bmp");
-        WriteBytes(picture, Bmp24(c.drawing.width, c.drawing.height, c.drawing.pixels));
+        WriteBytes(picture, c.saved565 ? Bmp565(c.drawing) : Bmp24(c.drawing.width, c.drawing.height, c.drawing.pixels));
 
         const CliResult result = RunCli({"check", picture});
 

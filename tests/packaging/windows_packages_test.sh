@@ -3,8 +3,10 @@
 # Wine prefix: the zip unpacked and its programs run from there; the installer
 # run silently for the current user and then for all users, its Start menu
 # entry, programs-list entry and "Open with" entries looked up, the installed
-# tintwell-cli.exe converting a PNG and a bitmap, then the uninstaller run
-# silently, after which nothing it made may be left.
+# tintwell-cli.exe converting a PNG and a bitmap, its "Send to" shortcut and
+# context-menu entries looked up and their command lines run on a picture and
+# a folder, the uninstaller refusing while Tintwell runs, then run silently,
+# after which nothing it made may be left.
 # Usage: windows_packages_test.sh BUILD_DIR SOURCE_DIR (scripts/package-windows runs it)
 set -euo pipefail
 build=$(cd "$1" && pwd) source=$(cd "$2" && pwd)
@@ -27,7 +29,8 @@ cleanup() {
 trap cleanup EXIT
 # Wine would turn the Start menu entry and the "Open with" entries into menu
 # entries and MIME settings of this machine's desktop.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Nor may a report page reach this machine's browser through Wine's.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winebrowser.exe=d"
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -48,6 +51,10 @@ open(f"{out}/black.bmp", "wb").write(
     + struct.pack("<IiiHHIIiiII", 40, 2, 2, 1, 24, 0, len(pixels), 0, 0, 0, 0) + pixels)
 def chunk(kind, data):
     return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+# One pixel one step from a Babyz colour.
+open(f"{out}/wrong.bmp", "wb").write(
+    struct.pack("<2sIHHI", b"BM", 54 + 4, 0, 0, 54)
+    + struct.pack("<IiiHHIIiiII", 40, 1, 1, 1, 24, 0, 4, 0, 0, 0, 0) + bytes((0xA5, 0, 0xA5, 0)))
 open(f"{out}/black.png", "wb").write(
     b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 2, 8, 2, 0, 0, 0))
     + chunk(b"IDAT", zlib.compress(b"\0" + b"\0" * 6 + b"\0" + b"\0" * 6)) + chunk(b"IEND", b""))
@@ -100,6 +107,112 @@ fi
   fail "running from the zip's folder changed that folder"
 settle
 
+# The Windows name of a path of this machine, as Explorer hands it over.
+windows_name() { wine_run winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+
+# "Send to" and the context menu: their entries are there, and their command
+# lines, given a picture and a folder as Explorer gives them, convert them and
+# write the report page.
+where_files_are() {
+  local scope=$1 root=$2 location=$3 folder=$4
+  local cli="$location\\tintwell-cli.exe"
+  local key
+  for key in 'SystemFileAssociations\.bmp' 'SystemFileAssociations\.png' 'Directory'; do
+    local command
+    command=$(wine_run reg query "$root\\Software\\Classes\\$key\\shell\\Tintwell\\command" /ve 2>/dev/null |
+              tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p')
+    [ "$command" = "\"$cli\" \"%1\"" ] || fail "$scope: the context menu of $key runs '$command'"
+  done
+  local sendto
+  sendto=$(compgen -G "$WINEPREFIX/drive_c/users/*/AppData/Roaming/Microsoft/Windows/SendTo/Tintwell (convert to .baf).lnk" |
+           head -n 1) || true
+  if [ -z "$sendto" ]; then
+    fail "$scope: no Send to entry"
+  else
+    # Explorer appends the chosen items to the shortcut's own arguments: it must have none.
+    python3 - "$sendto" "$cli" <<'PY' || fail "$scope: the Send to entry does not start tintwell-cli.exe alone"
+import sys
+# A shell link: its header, the target's item list and link info (which
+# holds the target's path), then its strings, each counted.
+data = open(sys.argv[1], "rb").read()
+flags = int.from_bytes(data[20:24], "little")
+at = 76
+if flags & 0x1:
+    at += 2 + int.from_bytes(data[at:at + 2], "little")
+info = b""
+if flags & 0x2:
+    size = int.from_bytes(data[at:at + 4], "little")
+    info, at = data[at:at + size], at + size
+wide = flags & 0x80
+strings = {}
+for bit, name in ((0x4, "name"), (0x8, "relative"), (0x10, "folder"), (0x20, "arguments"), (0x40, "icon")):
+    if flags & bit:
+        count = int.from_bytes(data[at:at + 2], "little")
+        width = 2 if wide else 1
+        raw = data[at + 2:at + 2 + count * width]
+        strings[name] = raw.decode("utf-16-le" if wide else "latin-1")
+        at += 2 + count * width
+target = sys.argv[2]
+arguments = strings.get("arguments", "").strip("\0 ")
+sys.exit(0 if target.encode() + b"\0" in info and arguments == "" else 1)
+PY
+  fi
+  # Send to's command line, then the context menu's for a picture and for a folder.
+  local work=$scratch/clicked-$RANDOM
+  mkdir -p "$work/folder"
+  cp "$scratch/black.bmp" "$work/sent.bmp"
+  cp "$scratch/black.bmp" "$scratch/black.png" "$work/folder/"
+  cp "$scratch/wrong.bmp" "$work/folder/"
+  cp "$scratch/black.png" "$work/right-clicked.png"
+  local page
+  page=$(compgen -G "$WINEPREFIX/drive_c/users/*/AppData/Local" | head -n 1)/Tintwell/report.html
+  rm -f "$page"
+  local status=0
+  wine_run "$folder/tintwell-cli.exe" "$(windows_name "$work/sent.bmp")" "$(windows_name "$work/folder")" \
+    </dev/null >"$scratch/clicked.out" 2>&1 || status=$?
+  [ "$status" = 1 ] || fail "$scope: Send to's run ended with $status, not 1: $(cat "$scratch/clicked.out")"
+  grep -q 'wrong.bmp: Invalid Babyz colour' "$scratch/clicked.out" || fail "$scope: Send to's run did not tell the wrong colour"
+  wine_run "$folder/tintwell-cli.exe" "$(windows_name "$work/right-clicked.png")" </dev/null >"$scratch/clicked.out" 2>&1 ||
+    fail "$scope: the context menu's run on a picture failed: $(cat "$scratch/clicked.out")"
+  for made in sent.bmp folder/black.bmp folder/black.png right-clicked.png; do
+    [ "$(stat -c %s "$work/$made.baf" 2>/dev/null)" = 4 ] || fail "$scope: no 4-byte $made.baf from Send to or the context menu"
+  done
+  [ ! -e "$work/folder/wrong.bmp.baf" ] || fail "$scope: a .baf of a wrong picture"
+  [ -f "$page" ] || fail "$scope: no report page at $page"
+}
+
+# The uninstaller while tintwell-cli.exe runs from the install folder: run
+# silently, it stops with an error and removes nothing.
+refuses_while_running() {
+  local scope=$1 root=$2 location=$3 folder=$4
+  mkdir -p "$scratch/watched"
+  local watched
+  watched=$(windows_name "$scratch/watched")
+  : >"$scratch/watch.out"
+  # Exec all the way down, so that the process here is the program itself.
+  (exec "$source/scripts/wine-run" "$WINEPREFIX" "$folder/tintwell-cli.exe" watch "$watched" </dev/null \
+    >"$scratch/watch.out" 2>&1) &
+  local watcher=$!
+  for _ in $(seq 150); do grep -q watching "$scratch/watch.out" && break; sleep 0.2; done
+  grep -q watching "$scratch/watch.out" || fail "$scope: tintwell-cli.exe watch did not start: $(cat "$scratch/watch.out")"
+  local before
+  before=$(ls "$folder" | xargs)
+  local status=0
+  # In place (_?=), so that its own exit status is the one seen, not that of
+  # the copy of itself it would start. That folder must come unquoted, so
+  # without spaces: its short name ("C:\PROGRA~1\Tintwell").
+  local in_place
+  in_place=$(wine_run winepath -s "$location" 2>/dev/null | tr -d '\r')
+  wine_run "$folder/uninstall.exe" /S "_?=$in_place" || status=$?
+  [ "$status" = 2 ] || fail "$scope: the uninstaller ended with $status while Tintwell ran, not 2"
+  [ "$(ls "$folder" | xargs)" = "$before" ] || fail "$scope: the uninstaller removed files while Tintwell ran: $(ls "$folder" | xargs)"
+  wine_run reg query "$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tintwell" >/dev/null 2>&1 ||
+    fail "$scope: the uninstaller removed the programs list entry while Tintwell ran"
+  kill "$watcher" 2>/dev/null || true
+  wait "$watcher" 2>/dev/null || true
+  settle
+}
+
 # Keys and files made by an install, by scope: per-user and all-users.
 check_install() {
   local scope=$1 root=$2; shift 2
@@ -132,15 +245,19 @@ check_install() {
   [ -n "$shortcut" ] || fail "$scope: no Start menu entry"
   [[ $shortcut == *"/Start Menu/Programs/Tintwell.lnk" ]] || fail "$scope: the Start menu entry is at $shortcut"
   # "Open with" offers it for both kinds; the default program of .bmp stays.
-  for extension in .bmp .png; do
-    wine_run reg query "$root\\Software\\Classes\\$extension\\OpenWithList\\$main_exe" >/dev/null 2>&1 ||
-      fail "$scope: not offered in Open with for $extension"
-  done
+  # "Open with" offers the window for bitmaps only; PNG has the context menu.
+  wine_run reg query "$root\\Software\\Classes\\.bmp\\OpenWithList\\$main_exe" >/dev/null 2>&1 ||
+    fail "$scope: not offered in Open with for .bmp"
+  if wine_run reg query "$root\\Software\\Classes\\.png\\OpenWithList\\$main_exe" >/dev/null 2>&1; then
+    fail "$scope: offered in Open with for .png"
+  fi
   wine_run reg query "$root\\Software\\Classes\\Applications\\$main_exe\\shell\\open\\command" 2>/dev/null |
     tr -d '\r' | grep -qF "\"$location\\$main_exe\"" || fail "$scope: Open with does not start $main_exe"
   wine_run reg query "HKCU\\Software\\Classes\\.bmp" /ve 2>/dev/null | tr -d '\r' | grep -q 'Painter.Picture$' ||
     fail "$scope: the default program of .bmp was changed"
   converts "$folder/tintwell-cli.exe" "$scratch/$scope" "$scope: the installed tintwell-cli.exe"
+  where_files_are "$scope" "$root" "$location" "$folder"
+  refuses_while_running "$scope" "$root" "$location" "$folder"
 
   echo "-- its uninstaller: uninstall.exe /S"
   wine_run "$folder/uninstall.exe" /S || fail "$scope: the uninstaller failed"
@@ -168,6 +285,75 @@ wine_run reg add 'HKCU\Software\Classes\.bmp' /ve /d Painter.Picture /f >/dev/nu
 check_install "for the current user" HKCU /CurrentUser
 # Wine's user is an administrator, as an elevated one is on Windows.
 check_install "for all users" HKLM
+
+# Started in a console window of its own (as Explorer starts it from Send to),
+# tintwell-cli.exe given a picture converts it, then keeps that window open
+# until a key is pressed in it.
+echo "== a console window of its own, held until a key"
+settle
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+mkdir -p "$scratch/held"
+cp "$scratch/black.bmp" "$scratch/held/"
+held_picture=$(windows_name "$scratch/held/black.bmp")
+wineserver -k 2>/dev/null || true
+# shellcheck disable=SC2016
+if ! held=$(xvfb-run -a bash -c '
+    "$1" "$WINEPREFIX" wineconsole "$2" "$3" </dev/null >/dev/null 2>&1 &
+    console=$!
+    for _ in $(seq 150); do [ -f "$4" ] && break; sleep 0.2; done
+    [ -f "$4" ] || { echo "no .baf"; exit 1; }
+    sleep 1
+    kill -0 "$console" 2>/dev/null || { echo "the window closed at once"; exit 1; }
+    window=$(xdotool search --onlyvisible --name "tintwell-cli" | head -n 1)
+    xdotool windowfocus --sync "$window" key x
+    for _ in $(seq 50); do kill -0 "$console" 2>/dev/null || exit 0; sleep 0.2; done
+    echo "a key did not close it"
+    exit 1' - "$source/scripts/wine-run" "$unpacked/tintwell-cli.exe" "$held_picture" "$scratch/held/black.bmp.baf"); then
+  fail "a console window of its own: $held"
+fi
+wineserver -k 2>/dev/null || true
+
+# An administrator runs the installer and, on its page of users, chooses
+# "Install just for me" (Alt+M): it installs into that user's own folder, with
+# keys under HKCU only. Keys as a person presses them, on a display of its own.
+echo "== the installer's page of users, as an administrator"
+settle
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+# shellcheck disable=SC2016
+if xvfb-run -a bash -c '
+    "$1" "$WINEPREFIX" "$2" &
+    press() {  # keys to the setup window, once it is there
+      local window=""
+      for _ in $(seq 100); do
+        window=$(xdotool search --onlyvisible --name "^Tintwell .* Setup" | head -n 1) && [ -n "$window" ] && break
+        sleep 0.2
+      done
+      [ -n "$window" ] || return 1
+      sleep 1  # the page drawn and its default button set
+      xdotool windowfocus --sync "$window" key --delay 100 "$@"
+    }
+    press Return &&             # Welcome: Next
+    press Return &&             # Licence: I Agree
+    press alt+m Return &&       # Users: just for me, Next
+    press Return || exit 1      # Folder: Install
+    for _ in $(seq 150); do
+      "$1" "$WINEPREFIX" reg query "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tintwell" \
+        >/dev/null 2>&1 && exit 0
+      sleep 0.2
+    done
+    exit 1' - "$source/scripts/wine-run" "$setup"; then
+  location=$(wine_run reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tintwell' /v InstallLocation 2>/dev/null |
+             tr -d '\r' | sed -n 's/^ *InstallLocation *REG_SZ *//p')
+  [[ $location == *'\AppData\Local\Programs\Tintwell' ]] || fail "chosen just for me, it installed into '$location'"
+  if wine_run reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tintwell' >/dev/null 2>&1; then
+    fail "chosen just for me, it made the programs list entry of every user"
+  fi
+else
+  fail "the installer's page of users could not be gone through with the keys"
+fi
+wineserver -k 2>/dev/null || true
 
 if ((failures)); then
   echo "$failures failures"

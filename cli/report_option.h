@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/causes.h"
+#include "analysis/off_palette.h"
+#include "conversion/picture.h"
+#include "report/report_page.h"
+
+namespace tintwell::cli {
+
+// The page `--report PAGE` writes, filled in as each picture is looked at
+// (from any worker), written once every picture is done.
+class PageNotes {
+public:
+    // An empty path: no page, and every call below does nothing.
+    PageNotes(const std::string& pagePath, report::PageKind kind, const std::vector<std::string>& pictures);
+
+    bool Active() const { return page_.has_value(); }
+
+    void Clean(std::size_t index);
+    void Unreadable(std::size_t index, const std::string& reason);
+    void WrongColours(std::size_t index, Picture& picture, const OffPaletteSurvey& survey,
+                      std::vector<LikelyCause> causes);
+    // For convert, which stops at a picture's first wrong pixel: the picture
+    // read again for all its wrong colours and their likely causes.
+    void NotConverted(std::size_t index);
+
+    // Writes the page, unless the run was interrupted, and says where it went;
+    // false, having said why on standard error, when it could not be written.
+    bool Finish();
+
+private:
+    std::string pagePath_;
+    const std::vector<std::string>& pictures_;
+    std::optional<report::ReportPage> page_;
+};
+
+}  // namespace tintwell::cli

@@ -1,0 +1,25 @@
+#pragma once
+
+// Turning bytes and outside text into what a page may hold.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tintwell::report {
+
+// Outside text (a file's name, an error's words) as HTML text, safe in an
+// element or a quoted attribute: & < > " ' become references; a control
+// character or a byte that is not UTF-8 is written as the C escape a terminal
+// line shows ("\n", "\x9b"), so a name reads the same in both.
+std::string HtmlText(std::string_view text);
+
+std::string Base64(std::span<const std::uint8_t> bytes);
+
+// SHA-256, for the Content-Security-Policy's hashes of the page's own script
+// and style.
+std::array<std::uint8_t, 32> Sha256(std::string_view text);
+
+}  // namespace tintwell::report

@@ -1,0 +1,323 @@
+#include "report/report_page.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string_view>
+
+#include "analysis/fix_plan.h"
+#include "bitmap/png_writer.h"
+#include "conversion/colour_text.h"
+#include "conversion/palette.h"
+#include "files/output_file.h"
+#include "report/page_assets.h"
+#include "report/page_text.h"
+
+namespace tintwell::report {
+
+namespace {
+
+using Sink = std::function<void(std::string_view)>;
+
+std::string Number(std::uint64_t value) {
+    // Thousands apart by a thin space, which never breaks a line between them.
+    std::string digits = std::to_string(value);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), "\u202f");
+    return digits;
+}
+
+std::string Plural(std::uint64_t count, const char* one, const char* many) {
+    return Number(count) + " " + (count == 1 ? one : many);
+}
+
+std::string Decimal(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+std::string Hash(const char* text) {
+    const auto digest = Sha256(text);
+    return "'sha256-" + Base64(digest) + "'";
+}
+
+// What a fault is in plain words, and what to do about it in a paint program.
+struct CauseWords {
+    const char* what;
+    const char* todo;
+};
+
+CauseWords WordsOf(Fault fault) {
+    switch (fault) {
+        case Fault::WidenedByShifting:
+            return {"The picture went through a 16-bit format, and the program that read it back widened each "
+                    "channel by shifting: F8 where the Babyz colour has FF, 78 where it has 7B.",
+                    "Save as 24-bit, not 16-bit. The colours are all near their Babyz ones, so fix puts them back."};
+        case Fault::GreenInSixBits:
+            return {"The picture was saved as a 16-bit bitmap of the 5-6-5 layout, which keeps green in 6 bits: "
+                    "the Babyz greens, made of 5 bits, come back one or two steps off.",
+                    "Save as 24-bit, or as 16-bit 5-5-5 (X1 R5 G5 B5), which keeps every Babyz colour; not as "
+                    "16-bit 5-6-5."};
+        case Fault::WindowsPalette:
+            return {"These are colours of the standard 16-colour Windows palette (800000, 808080, C0C0C0 and so on), "
+                    "near the Babyz colours but not the same: the Babyz palette has 7B and BD there.",
+                    "Load the Babyz palette into the paint program (tintwell-cli palette gpl, or jasc, act, aco) and "
+                    "draw with its colours only."};
+        case Fault::SmoothedEdges:
+            return {"Edges were smoothed: anti-aliasing, feathering, a soft brush or resizing blended neighbouring "
+                    "Babyz colours into colours between them.",
+                    "Turn off anti-aliasing (brushes, selections, text) and feathering, use a hard pencil, and "
+                    "resize with \u201cnearest neighbour\u201d; then repaint the blended pixels or let fix choose "
+                    "the nearest Babyz colour."};
+        case Fault::ColourProfile:
+            return {"A colour profile or gamma was applied: every colour moved a little the same way, lighter or "
+                    "darker.",
+                    "Export without a colour profile (turn off \u201cembed colour profile\u201d and colour "
+                    "management, no gamma correction)."};
+    }
+    return {"", ""};
+}
+
+std::string Swatch(Colour colour) {
+    return "<span class=\"swatch\" data-rgb=\"" + HexOf(colour) + "\"></span><span class=\"hex\">" + HexOf(colour) +
+           "</span>";
+}
+
+void WriteWrongPicture(const PictureEntry& entry, std::size_t index, const Sink& out) {
+    std::uint64_t wrongPixels = entry.morePixels;
+    for (const auto& wrong : entry.listed) wrongPixels += wrong.count;
+    const std::uint64_t colours = entry.listed.size() + entry.moreColours;
+    std::string html = "<section class=\"picture\" id=\"picture-" + std::to_string(index + 1) + "\">\n<h2>" +
+                       HtmlText(entry.name) + "</h2>\n<p class=\"facts\">" + Number(entry.width) + " \u00d7 " +
+                       Number(entry.height) + " pixels: " + Plural(colours, "wrong colour", "wrong colours") + ", " +
+                       Plural(wrongPixels, "pixel", "pixels") + ".";
+    const bool cut = entry.shownWidth < entry.width || entry.shownHeight < entry.height;
+    if (!entry.png.empty() && cut)
+        html += " Shown around its first wrong pixel: X " + std::to_string(entry.shownX) + " to " +
+                std::to_string(entry.shownX + entry.shownWidth - 1) + ", Y " + std::to_string(entry.shownY) + " to " +
+                std::to_string(entry.shownY + entry.shownHeight - 1) + ".";
+    html += "</p>\n";
+    out(html);
+    if (entry.png.empty()) {
+        out("<p class=\"note\">Not shown: this page already holds as many pictures as a browser opens "
+            "quickly.</p>\n");
+    } else {
+        out("<div class=\"views\">\n<figure><figcaption>As Tintwell read it</figcaption><div class=\"frame\">"
+            "<div class=\"layer\"><img class=\"shown\" alt=\"The picture\" width=\"" +
+            std::to_string(entry.shownWidth) + "\" height=\"" + std::to_string(entry.shownHeight) +
+            "\" data-x=\"" + std::to_string(entry.shownX) + "\" data-y=\"" + std::to_string(entry.shownY) +
+            "\" src=\"data:image/png;base64,");
+        out(Base64(entry.png));
+        out("\"><svg class=\"marks\" aria-hidden=\"true\"></svg></div></div></figure>\n"
+            "<figure><figcaption>Map: wrong pixels magenta, the rest grey</figcaption><div class=\"frame\">"
+            "<div class=\"layer\"><canvas class=\"map\"></canvas><svg class=\"marks\" aria-hidden=\"true\"></svg>"
+            "</div></div></figure>\n</div>\n"
+            "<div class=\"zoom\"><button type=\"button\" data-out title=\"Zoom out\">\u2212</button>"
+            "<output class=\"level\">1\u00d7</output><button type=\"button\" data-in title=\"Zoom in\">+</button>"
+            "<button type=\"button\" data-fit>Fit</button><button type=\"button\" data-all hidden>All wrong "
+            "colours</button><span class=\"hint\">Wheel over a picture to zoom; a ring marks each of a few wrong "
+            "pixels.</span></div>\n");
+    }
+
+    html = "<table class=\"colours\"><caption>Wrong colours, by first pixel";
+    if (!entry.png.empty() && !entry.listed.empty()) html += ": choose one to mark only its pixels";
+    html += "</caption>\n<thead><tr><th>Colour</th><th>Nearest Babyz colour</th><th>Slot</th><th>Pixels</th>"
+            "<th>First at</th><th>fix makes it</th></tr></thead>\n<tbody>\n";
+    std::size_t tooFar = 0;
+    for (const auto& wrong : entry.listed) {
+        const int slot = NearestPaletteSlot(wrong.colour);
+        const Colour nearest = PaletteColour(slot);
+        const double distance = std::sqrt(SquaredDistance(wrong.colour, nearest));
+        const bool far = distance > kDefaultMaxDistance;
+        tooFar += far;
+        html += "<tr data-key=\"" + std::to_string(wrong.colour.Rrggbb()) + "\" tabindex=\"0\"><td>" +
+                Swatch(wrong.colour) + "</td><td>" + Swatch(nearest) + "</td><td>" + std::to_string(slot) +
+                "</td><td>" + Number(wrong.count) + "</td><td>X " + std::to_string(wrong.x) + ", Y " +
+                std::to_string(wrong.y) + "</td><td class=\"fix\">" +
+                (far ? "nothing: " + Decimal(distance) + " away, more than " + Decimal(kDefaultMaxDistance)
+                     : "<span class=\"hex\">" + HexOf(nearest) + "</span> (" + Decimal(distance) + " away)") +
+                "</td></tr>\n";
+    }
+    if (entry.moreColours > 0)
+        html += "<tr class=\"more\"><td colspan=\"6\">and " + Plural(entry.moreColours, "more colour", "more colours") +
+                ", " + Plural(entry.morePixels, "pixel", "pixels") + "</td></tr>\n";
+    html += "</tbody></table>\n";
+
+    html += "<div class=\"cause\"><h3>Likely cause</h3>";
+    if (entry.causes.empty()) {
+        html += "<p>No single cause explains these colours: they may have been picked by hand, pasted from "
+                "another picture, or made by a filter.</p><p class=\"todo\">Draw with the Babyz palette loaded "
+                "in the paint program (tintwell-cli palette gpl), and pick colours only from it.</p>";
+    }
+    for (const LikelyCause& cause : entry.causes) {
+        const CauseWords words = WordsOf(cause.fault);
+        html += "<p>";
+        if (!cause.explainsAll) html += "Of " + Plural(cause.colours, "colour", "colours") + ": ";
+        html += std::string(words.what) + "</p><p class=\"todo\">What to do: " + words.todo + "</p>";
+    }
+    html += "</div>\n<div class=\"fix\"><h3>What fix would do</h3><p>";
+    if (colours > kMaxFixColours) {
+        html += "Nothing: fix repairs pictures with at most " + Number(kMaxFixColours) + " wrong colours.";
+    } else if (tooFar > 0) {
+        html += "Nothing, as it stands: " + Plural(tooFar, "colour is", "colours are") + " farther than " +
+                Decimal(kDefaultMaxDistance) +
+                " from every Babyz colour, no slip but a colour of its own. Repaint "
+                "them, or let fix take them too with a larger --max-distance.";
+    } else {
+        html += "It would write a copy (the name followed by .fixed.bmp) in which each colour above becomes the "
+                "Babyz colour beside it";
+        html += entry.moreColours > 0 ? ", and each colour not listed its nearest too, if none is farther than " +
+                                            Decimal(kDefaultMaxDistance) + "."
+                                      : ".";
+    }
+    html += "</p></div>\n</section>\n";
+    out(html);
+}
+
+void WritePage(PageKind kind, const std::vector<PictureEntry>& entries, const Sink& out) {
+    const bool check = kind == PageKind::Check;
+    std::size_t clean = 0, wrong = 0, unreadable = 0;
+    for (const auto& entry : entries) {
+        clean += entry.state == PictureEntry::State::Clean;
+        wrong += entry.state == PictureEntry::State::WrongColours;
+        unreadable += entry.state == PictureEntry::State::Unreadable;
+    }
+    const std::string title = std::string(check ? "Tintwell check: " : "Tintwell convert: ") +
+                              Plural(clean + wrong + unreadable, "picture", "pictures");
+    std::string palette;
+    for (const Colour colour : BabyzColours) {
+        if (!palette.empty()) palette += ' ';
+        palette += HexOf(colour);
+    }
+    // Nothing from elsewhere: pictures only from data: addresses, and only this
+    // page's own style and script, by their hashes.
+    const std::string policy = "default-src 'none'; img-src data:; style-src " + Hash(kPageStyle) + "; script-src " +
+                               Hash(kPageScript) + "; base-uri 'none'; form-action 'none'";
+    out("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"" +
+        policy +
+        "\">\n<meta name=\"referrer\" content=\"no-referrer\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+        title + "</title>\n<style>");
+    out(kPageStyle);
+    out("</style>\n</head>\n<body data-babyz=\"" + palette + "\">\n<header>\n<h1>" + title +
+        "</h1>\n<ul class=\"summary\">\n<li class=\"wrong\"><span class=\"count\" data-count=\"wrong\">" +
+        Number(wrong) + "</span>" + (check ? "with wrong colours" : "not converted: wrong colours") +
+        "</li>\n<li class=\"unreadable\"><span class=\"count\" data-count=\"unreadable\">" + Number(unreadable) +
+        "</span>" + (check ? "could not be read" : "could not be converted") +
+        "</li>\n<li class=\"clean\"><span class=\"count\" data-count=\"clean\">" + Number(clean) + "</span>" +
+        (check ? "clean" : "converted") + "</li>\n</ul>\n</header>\n<main>\n");
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].state == PictureEntry::State::WrongColours) WriteWrongPicture(entries[i], i, out);
+    if (unreadable > 0) {
+        std::string html = std::string("<section class=\"unreadable\">\n<h2>") +
+                           (check ? "Could not be read" : "Could not be converted") + "</h2>\n<ul class=\"reasons\">\n";
+        for (const auto& entry : entries)
+            if (entry.state == PictureEntry::State::Unreadable)
+                html += "<li><span class=\"name\">" + HtmlText(entry.name) + "</span>: <span class=\"reason\">" +
+                        HtmlText(entry.reason) + "</span></li>\n";
+        out(html + "</ul>\n</section>\n");
+    }
+    if (clean > 0) {
+        std::string html =
+            std::string("<section class=\"clean\">\n<h2>") + (check ? "Clean" : "Converted") + "</h2>\n<ul class=\"names\">\n";
+        for (const auto& entry : entries)
+            if (entry.state == PictureEntry::State::Clean) html += "<li>" + HtmlText(entry.name) + "</li>\n";
+        out(html + "</ul>\n</section>\n");
+    }
+    out("</main>\n<script>");
+    out(kPageScript);
+    out("</script>\n</body>\n</html>\n");
+}
+
+}  // namespace
+
+ReportPage::ReportPage(PageKind kind, std::size_t pictures) : kind_(kind), entries_(pictures) {}
+
+void ReportPage::Clean(std::size_t index, const std::string& name) {
+    std::lock_guard lock(mutex_);
+    PictureEntry& entry = entries_.at(index);
+    entry = {};
+    entry.state = PictureEntry::State::Clean;
+    entry.name = name;
+}
+
+void ReportPage::Unreadable(std::size_t index, const std::string& name, const std::string& reason) {
+    std::lock_guard lock(mutex_);
+    PictureEntry& entry = entries_.at(index);
+    if (entry.state != PictureEntry::State::Missing) return;
+    entry.state = PictureEntry::State::Unreadable;
+    entry.name = name;
+    entry.reason = reason;
+}
+
+void ReportPage::WrongColours(std::size_t index, const std::string& name, Picture& picture,
+                              const OffPaletteSurvey& survey, std::vector<LikelyCause> causes) {
+    PictureEntry entry;
+    entry.state = PictureEntry::State::WrongColours;
+    entry.name = name;
+    entry.width = picture.Width();
+    entry.height = picture.Height();
+    const std::size_t listed = std::min(survey.listed.size(), kMaxListedColours);
+    entry.listed.assign(survey.listed.begin(), survey.listed.begin() + static_cast<std::ptrdiff_t>(listed));
+    entry.moreColours = survey.moreColours + (survey.listed.size() - listed);
+    entry.morePixels = survey.morePixels;
+    for (std::size_t i = listed; i < survey.listed.size(); ++i) entry.morePixels += survey.listed[i].count;
+    entry.causes = std::move(causes);
+
+    // How much of it the page shows: at most a square of kMaxShownSide, less
+    // once the page's pixels run short, none once they are spent.
+    int width = std::min(entry.width, kMaxShownSide);
+    int height = std::min(entry.height, kMaxShownSide);
+    {
+        std::lock_guard lock(mutex_);
+        const std::uint64_t left = kPageShownPixels - shownPixels_;
+        auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+        if (pixels > left) {
+            const double scale = std::sqrt(static_cast<double>(left) / static_cast<double>(pixels));
+            width = std::max(1, static_cast<int>(width * scale));
+            height = std::max(1, static_cast<int>(height * scale));
+            pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+            if (pixels > left || pixels < kLeastShownPixels) width = height = 0;
+        }
+        shownPixels_ += static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    }
+    if (width > 0 && height > 0) {
+        // Centred on the first wrong pixel, inside the picture.
+        const int firstX = entry.listed.empty() ? 0 : entry.listed[0].x;
+        const int firstY = entry.listed.empty() ? 0 : entry.listed[0].y;
+        entry.shownX = std::clamp(firstX - width / 2, 0, entry.width - width);
+        entry.shownY = std::clamp(firstY - height / 2, 0, entry.height - height);
+        entry.shownWidth = width;
+        entry.shownHeight = height;
+        entry.png = EncodeColourPng(width, height, [&](int y, int, std::span<Colour> row) {
+            picture.ReadRow(entry.shownY + y, entry.shownX, row);
+        });
+        picture.ConfirmUnchanged();
+    }
+    std::lock_guard lock(mutex_);
+    entries_.at(index) = std::move(entry);
+}
+
+std::string ReportPage::Html() const {
+    std::lock_guard lock(mutex_);
+    return PageHtml(kind_, entries_);
+}
+
+void ReportPage::Write(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    PendingOutput output(path);
+    WritePage(kind_, entries_, [&output](std::string_view text) {
+        output.Append({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    });
+    output.Commit();
+}
+
+std::string PageHtml(PageKind kind, const std::vector<PictureEntry>& entries) {
+    std::string html;
+    WritePage(kind, entries, [&html](std::string_view text) { html += text; });
+    return html;
+}
+
+}  // namespace tintwell::report

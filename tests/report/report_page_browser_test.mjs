@@ -1,0 +1,182 @@
+// The report page in a real browser: Debian's chromium, headless, driven over
+// the DevTools protocol by playwright-core, the page opened from a file://
+// address with the network off. Usage:
+//   node report_page_browser_test.mjs TINTWELL_CLI WORK_FOLDER NODE_MODULES_FOLDER
+// Writes its screenshots into WORK_FOLDER; exits 1 at the first failure.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+const [cli, work, modules] = process.argv.slice(2).map((p) => path.resolve(p));
+const { chromium } = createRequire(path.join(modules, 'package.json'))('playwright-core');
+
+// A 24-bit bottom-up bitmap of pixels given as rows of 0xRRGGBB, top first.
+function bmp24(rows) {
+  const width = rows[0].length, height = rows.length;
+  const stride = Math.ceil((width * 3) / 4) * 4;
+  const out = Buffer.alloc(54 + stride * height);
+  out.write('BM', 0);
+  out.writeUInt32LE(out.length, 2);
+  out.writeUInt32LE(54, 10);
+  out.writeUInt32LE(40, 14);
+  out.writeInt32LE(width, 18);
+  out.writeInt32LE(height, 22);
+  out.writeUInt16LE(1, 26);
+  out.writeUInt16LE(24, 28);
+  rows.forEach((row, y) => row.forEach((c, x) => {
+    const at = 54 + (height - 1 - y) * stride + 3 * x;
+    out[at] = c & 0xff; out[at + 1] = (c >> 8) & 0xff; out[at + 2] = c >> 16;
+  }));
+  return out;
+}
+
+// A green sprite with a pink square, two stray F0F0F0 pixels (EFEFEF is
+// Babyz) and one 123456.
+const W = 64, H = 48;
+const strays = { 0xf0f0f0: [[40, 5], [50, 40]], 0x123456: [[12, 12]] };
+const sprite = Array.from({ length: H }, (_, y) =>
+  Array.from({ length: W }, (_, x) => (x >= 10 && x < 30 && y >= 10 && y < 30 ? 0xf7bdf7 : 0x219431)));
+for (const [colour, places] of Object.entries(strays)) for (const [x, y] of places) sprite[y][x] = Number(colour);
+
+fs.rmSync(work, { recursive: true, force: true });
+fs.mkdirSync(work, { recursive: true });
+const hostile = '<img src=x onerror=alert(1)>.bmp';
+fs.writeFileSync(path.join(work, 'sprite.bmp'), bmp24(sprite));
+fs.writeFileSync(path.join(work, hostile), bmp24(sprite));
+fs.writeFileSync(path.join(work, 'clean.bmp'), bmp24([[0x000000, 0xffffff]]));
+fs.writeFileSync(path.join(work, 'broken.bmp'), Buffer.from('BMxx'));
+const pagePath = path.join(work, 'page.html');
+let status = 0;
+try {
+  execFileSync(cli, ['check', '--report', pagePath, 'sprite.bmp', hostile, 'clean.bmp', 'broken.bmp'],
+    { cwd: work, stdio: 'pipe' });
+} catch (error) {
+  status = error.status;
+}
+assert.equal(status, 1, 'check exits 1 when a picture has wrong colours');
+
+const browser = await chromium.launch({
+  executablePath: '/usr/bin/chromium',
+  // Every fetch the network would make fails, and is counted below anyway.
+  args: ['--no-sandbox', '--proxy-server=127.0.0.1:9'],
+});
+const failures = [];
+try {
+  const context = await browser.newContext({ offline: true, viewport: { width: 1280, height: 900 } });
+  const page = await context.newPage();
+  const pageUrl = pathToFileURL(pagePath).href;
+  const fetched = [];
+  page.on('request', (request) => {
+    if (request.url() !== pageUrl) fetched.push(request.url());
+  });
+  const refused = [];
+  page.on('requestfailed', (request) => refused.push(`${request.url()} ${request.failure()?.errorText}`));
+  const dialogs = [];
+  page.on('dialog', async (dialog) => {
+    dialogs.push(dialog.message());
+    await dialog.dismiss();
+  });
+  const problems = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(message.text());
+  });
+  page.on('pageerror', (error) => problems.push(String(error)));
+
+  await page.goto(pageUrl);
+  const count = (kind) => page.textContent(`[data-count="${kind}"]`);
+  assert.equal(await count('wrong'), '2');
+  assert.equal(await count('unreadable'), '1');
+  assert.equal(await count('clean'), '1');
+  assert.match(await page.textContent('section.unreadable'), /broken\.bmp: truncated header/);
+  assert.deepEqual(await page.$$eval('section.clean li', (items) => items.map((i) => i.textContent)), ['clean.bmp']);
+
+  // The hostile name is a heading's text, and made no element of its own.
+  const headings = await page.$$eval('section.picture h2', (hs) => hs.map((h) => h.textContent));
+  assert.deepEqual(headings, ['sprite.bmp', hostile]);
+  assert.equal(await page.locator('img').count(), 2, 'only the two pictures are images');
+
+  // The map marks the wrong pixels, then only the chosen colour's.
+  const section = page.locator('section.picture').first();
+  await section.scrollIntoViewIfNeeded();
+  await page.waitForSelector('section.picture[data-ready="yes"]');
+  const marked = () => section.locator('canvas.map').evaluate((canvas) => {
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const places = [];
+    for (let i = 0; i < canvas.width * canvas.height; ++i)
+      if (data[4 * i] === 255 && data[4 * i + 1] === 0 && data[4 * i + 2] === 255)
+        places.push([i % canvas.width, Math.floor(i / canvas.width)]);
+    return places;
+  });
+  const sorted = (places) => [...places].sort((a, b) => a[1] - b[1] || a[0] - b[0]);
+  const everyWrong = sorted([...strays[0xf0f0f0], ...strays[0x123456]]);
+  assert.deepEqual(sorted(await marked()), everyWrong);
+  const row = (hex) => section.locator(`tr[data-key="${parseInt(hex, 16)}"]`);
+  await row('F0F0F0').click();
+  assert.deepEqual(sorted(await marked()), sorted(strays[0xf0f0f0]));
+  assert.equal(await section.locator('tr.chosen').count(), 1);
+  await page.screenshot({ path: path.join(work, 'chosen.png') });
+  await row('123456').click();
+  assert.deepEqual(sorted(await marked()), sorted(strays[0x123456]));
+  await row('123456').click();  // again: every wrong colour
+  assert.deepEqual(sorted(await marked()), everyWrong);
+  // A Babyz pixel is grey as in the map files: 219431's luminance, 102,
+  // halfway towards white.
+  const grey = await section.locator('canvas.map').evaluate((c) => [...c.getContext('2d').getImageData(0, 0, 1, 1).data]);
+  assert.deepEqual(grey, [179, 179, 179, 255]);
+
+  // Zoom: the buttons and the wheel change it, hard pixel edges throughout.
+  const shown = section.locator('img.shown');
+  assert.equal(await shown.evaluate((img) => getComputedStyle(img).imageRendering), 'pixelated');
+  const zoom = async () => Number(await section.getAttribute('data-zoom'));
+  const before = await zoom();
+  assert.ok(before >= 4, `a sprite is fitted large enough to see its stray pixels (${before}x)`);
+  await section.locator('button[data-in]').click();
+  const zoomedIn = await zoom();
+  assert.ok(zoomedIn > before);
+  assert.equal((await shown.boundingBox()).width, W * zoomedIn);
+  await section.locator('.frame').first().hover();
+  await page.mouse.wheel(0, 300);
+  assert.ok((await zoom()) < zoomedIn, 'the wheel zooms out');
+  await section.locator('button[data-fit]').click();
+  assert.equal(await zoom(), before);
+  assert.equal(await section.locator('svg.marks circle').count(), 2 * 3, 'a ring round each stray pixel, in both views');
+
+  const second = page.locator('section.picture').nth(1);
+  await second.scrollIntoViewIfNeeded();
+  await page.waitForSelector('section.picture:nth-of-type(2)[data-ready="yes"]').catch(() => {});
+  await page.evaluate(() => window.scrollTo(0, 0));
+  await page.screenshot({ path: path.join(work, 'page.png') });
+
+  assert.deepEqual(dialogs, [], 'no script of a name ran');
+  assert.deepEqual(fetched, [], 'nothing fetched');
+  assert.deepEqual(problems, [], 'no error, no refused script or style');
+
+  // And the policy refuses what the page never asks for: a picture from
+  // elsewhere, and a script in the page not its own. The browser tells of
+  // each such request, refused before it left.
+  await page.evaluate(() => {
+    const img = document.createElement('img');
+    img.src = 'http://127.0.0.1:9/x.png';
+    document.body.append(img);
+    const frame = document.createElement('div');
+    frame.innerHTML = '<img src=x onerror="alert(3)">';
+    document.body.append(frame);
+  });
+  await page.waitForTimeout(500);
+  assert.deepEqual(dialogs, [], 'an inline handler is refused');
+  assert.equal(fetched.length, 2);
+  assert.deepEqual(refused.sort(), fetched.sort().map((url) => `${url} csp`));
+  assert.ok(problems.some((p) => /Content Security Policy/.test(p)), problems.join('\n'));
+} catch (error) {
+  failures.push(error);
+} finally {
+  await browser.close();
+}
+if (failures.length) {
+  console.error(failures[0]);
+  process.exit(1);
+}
+console.log('report page: counts, marks, zoom, hostile name, nothing fetched: ok');

@@ -1,0 +1,225 @@
+// The report page as written: outside text shown as text, nothing loaded from
+// elsewhere, the counts, and a page bounded whatever the pictures. The page in
+// a real browser: report_page_browser_test.mjs.
+#include <cstdint>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "analysis/off_palette.h"
+#include "bitmap/png_reader.h"
+#include "bitmap/png_writer.h"
+#include "report/page_assets.h"
+#include "report/page_text.h"
+#include "report/report_page.h"
+#include "tests/support/temp_dir.h"
+
+namespace tintwell::report {
+namespace {
+
+using testing::TempDir;
+
+// Pixels made as they are read, so that a picture of any size costs nothing:
+// `wrong` at every pixel of a row y with y % wrongEvery == 0, Babyz black
+// elsewhere.
+class MadePicture final : public Picture {
+public:
+    MadePicture(int width, int height, Colour wrong, int wrongEvery = 1)
+        : width_(width), height_(height), wrong_(wrong), wrongEvery_(wrongEvery) {}
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    using Picture::ReadRow;
+    void ReadRow(int y, int firstColumn, std::span<Colour> piece) override {
+        CheckPiece(width_, height_, y, firstColumn, piece.size());
+        for (Colour& c : piece) c = y % wrongEvery_ == 0 ? wrong_ : Colour::FromRrggbb(0);
+    }
+    Colour Pixel(int, int y) override { return y % wrongEvery_ == 0 ? wrong_ : Colour::FromRrggbb(0); }
+
+private:
+    int width_, height_;
+    Colour wrong_;
+    int wrongEvery_;
+};
+
+constexpr Colour kWrong = Colour::FromRrggbb(0xF0F0F0);
+
+OffPaletteSurvey SurveyOf(Picture& picture) { return SurveyOffPalette(picture, {}, {}); }
+
+std::string Hex(std::span<const std::uint8_t> bytes) {
+    std::string text;
+    for (const auto b : bytes) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        text += kDigits[b >> 4];
+        text += kDigits[b & 15];
+    }
+    return text;
+}
+
+std::string Between(const std::string& html, const std::string& open, const std::string& close) {
+    const auto start = html.find(open);
+    if (start == std::string::npos) return {};
+    const auto end = html.find(close, start + open.size());
+    return html.substr(start + open.size(), end - start - open.size());
+}
+
+TEST(PageText, OutsideTextIsShownAsTextAndEveryByteReadable) {
+    struct Case {
+        std::string text;
+        std::string html;
+    };
+    const Case cases[] = {
+        {"<img src=x onerror=alert(1)>.bmp", "&lt;img src=x onerror=alert(1)&gt;.bmp"},
+        {"a\"b'c&d", "a&quot;b&#39;c&amp;d"},
+        {"</script><script>x()</script>", "&lt;/script&gt;&lt;script&gt;x()&lt;/script&gt;"},
+        {"line\nbreak\ttab\x1b[31m", "line\\nbreak\\ttab\\x1b[31m"},
+        {"back\\slash", "back\\\\slash"},
+        {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},      // UTF-8 stays
+        {"bad\x9b\xff", "bad\\x9b\\xff"},                                // not UTF-8
+        {"c1\xc2\x85", "c1\\u0085"},                                      // a C1 control
+        {"overlong\xc0\xaf", "overlong\\xc0\\xaf"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HtmlText(c.text), c.html) << c.text;
+}
+
+TEST(PageText, Sha256AndBase64AreTheStandardOnes) {
+    EXPECT_EQ(Hex(Sha256("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Hex(Sha256("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    // Two blocks: 56 bytes leave no room for the length in the first.
+    EXPECT_EQ(Hex(Sha256("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    const std::vector<std::uint8_t> bytes = {'M', 'a', 'n', 'y'};
+    EXPECT_EQ(Base64(std::span(bytes).first(1)), "TQ==");
+    EXPECT_EQ(Base64(std::span(bytes).first(2)), "TWE=");
+    EXPECT_EQ(Base64(bytes), "TWFueQ==");
+}
+
+TEST(ReportPage, CountsEachKindShowsHostileNamesAsTextAndLoadsNothing) {
+    const std::string hostile = "<img src=x onerror=alert(1)>.bmp";
+    ReportPage page(PageKind::Check, 5);
+    MadePicture picture(8, 4, kWrong, 2);
+    page.WrongColours(0, hostile, picture, SurveyOf(picture), {{Fault::WidenedByShifting, 1, true}});
+    page.Clean(1, "clean <b>.bmp");
+    page.Unreadable(2, "gone.bmp", "File not found <script>alert(2)</script>");
+    page.Clean(3, "also clean.bmp");
+    // A picture whose map could not be written stays one with wrong colours.
+    page.Unreadable(0, hostile, "map not written");
+    const std::string html = page.Html();
+
+    EXPECT_NE(html.find("data-count=\"wrong\">1<"), std::string::npos);
+    EXPECT_NE(html.find("data-count=\"unreadable\">1<"), std::string::npos);
+    EXPECT_NE(html.find("data-count=\"clean\">2<"), std::string::npos);
+    EXPECT_EQ(html.find("map not written"), std::string::npos);
+    // Outside text only as text: no tag of it survives.
+    EXPECT_NE(html.find("&lt;img src=x onerror=alert(1)&gt;.bmp"), std::string::npos);
+    EXPECT_EQ(html.find("<img src=x"), std::string::npos);
+    EXPECT_EQ(html.find("<b>"), std::string::npos);
+    EXPECT_EQ(html.find("<script>alert"), std::string::npos);
+    EXPECT_NE(html.find("File not found &lt;script&gt;alert(2)&lt;/script&gt;"), std::string::npos);
+
+    // Every address in the page is the page's own data.
+    const std::regex address(R"re((src|href|action|data)\s*=\s*"([^"]*)")re");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), address); it != std::sregex_iterator(); ++it)
+        EXPECT_EQ((*it)[2].str().rfind("data:image/png;base64,", 0), 0u) << (*it)[0].str().substr(0, 80);
+    // The one "http:" is the name of SVG's namespace, which the script makes
+    // rings in: a name, never fetched.
+    const std::string svg = "'http://www.w3.org/2000/svg'";
+    std::string text = html;
+    for (auto at = text.find(svg); at != std::string::npos; at = text.find(svg)) text.erase(at, svg.size());
+    EXPECT_EQ(text.find("http:"), std::string::npos);
+    EXPECT_EQ(text.find("https:"), std::string::npos);
+    EXPECT_EQ(html.find("url("), std::string::npos);
+
+    // The policy comes before anything it governs, forbids all but data:
+    // pictures, and lets run only the page's own style and script, by hash.
+    const std::string policy = Between(html, "http-equiv=\"Content-Security-Policy\" content=\"", "\"");
+    EXPECT_LT(html.find("Content-Security-Policy"), html.find("<style>"));
+    EXPECT_NE(policy.find("default-src 'none';"), std::string::npos) << policy;
+    EXPECT_NE(policy.find("img-src data:;"), std::string::npos) << policy;
+    EXPECT_EQ(policy.find("unsafe"), std::string::npos) << policy;
+    const std::string script = Between(html, "<script>", "</script>");
+    const std::string style = Between(html, "<style>", "</style>");
+    EXPECT_EQ(script, kPageScript);
+    EXPECT_EQ(style, kPageStyle);
+    EXPECT_NE(policy.find("script-src 'sha256-" + Base64(Sha256(script)) + "'"), std::string::npos) << policy;
+    EXPECT_NE(policy.find("style-src 'sha256-" + Base64(Sha256(style)) + "'"), std::string::npos) << policy;
+    EXPECT_EQ(html.find("<script", html.find("<script>") + 1), std::string::npos) << "one script only";
+}
+
+TEST(ReportPage, ShowsALargePictureAroundItsFirstWrongPixelAndBoundsThePage) {
+    // One 16384 x 16384 picture: a square of kMaxShownSide around the first
+    // wrong pixel, which is in the middle.
+    {
+        ReportPage page(PageKind::Check, 1);
+        MadePicture picture(16384, 16384, kWrong, 8192);
+        OffPaletteSurvey survey;
+        survey.listed.push_back({kWrong, 16384, 0, 8192});
+        page.WrongColours(0, "huge.bmp", picture, survey, {});
+        const std::string html = page.Html();
+        EXPECT_NE(html.find("width=\"1024\" height=\"1024\" data-x=\"0\" data-y=\"7680\""), std::string::npos);
+        EXPECT_NE(html.find("Shown around its first wrong pixel: X 0 to 1023, Y 7680 to 8703."), std::string::npos);
+        EXPECT_LT(html.size(), 200'000u);
+    }
+    // Pictures beyond the page's pixels are shown smaller, then not at all,
+    // and the page stays within them.
+    {
+        constexpr int kPictures = 40;  // 40 Mi pixels of whole squares
+        // 300 colours, more than a table lists.
+        OffPaletteSurvey survey;
+        for (std::uint32_t c = 0; c < 300; ++c) survey.listed.push_back({Colour::FromRrggbb(0x100000 + c), 2, 0, 0});
+        ReportPage page(PageKind::Convert, kPictures);
+        for (int i = 0; i < kPictures; ++i) {
+            MadePicture picture(4096, 4096, kWrong);
+            const std::string name = std::string("p") + std::to_string(i) + ".bmp";
+            page.WrongColours(static_cast<std::size_t>(i), name, picture, survey, {});
+        }
+        const std::string html = page.Html();
+        std::uint64_t shown = 0;
+        int whole = 0, smaller = 0, none = 0;
+        const std::regex size(R"re(<img class="shown" alt="The picture" width="(\d+)" height="(\d+)")re");
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), size); it != std::sregex_iterator(); ++it) {
+            const auto w = std::stoull((*it)[1]), h = std::stoull((*it)[2]);
+            shown += w * h;
+            (w == 1024 ? whole : smaller) += 1;
+        }
+        for (auto at = html.find("Not shown:"); at != std::string::npos; at = html.find("Not shown:", at + 1)) ++none;
+        EXPECT_LE(shown, kPageShownPixels);
+        EXPECT_EQ(whole, 32);
+        EXPECT_EQ(whole + smaller + none, kPictures);
+        EXPECT_GT(none, 0);
+        EXPECT_NE(html.find("data-count=\"wrong\">40<"), std::string::npos);
+        // Each table lists kMaxListedColours colours and sums up the rest.
+        const std::string first = Between(html, "<tbody>", "</tbody>");
+        std::size_t rows = 0;
+        for (auto at = first.find("<tr data-key="); at != std::string::npos; at = first.find("<tr data-key=", at + 1))
+            ++rows;
+        EXPECT_EQ(rows, kMaxListedColours);
+        EXPECT_NE(first.find("and 44 more colours, 88 pixels"), std::string::npos);
+    }
+}
+
+TEST(PngWriter, WritesWhatAPngReaderReadsBackExactly) {
+    TempDir dir;
+    const int width = 37, height = 5;
+    std::vector<Colour> pixels;
+    for (int i = 0; i < width * height; ++i)
+        pixels.push_back(Colour::FromRrggbb(static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF));
+    const auto png = EncodeColourPng(width, height, [&](int y, int first, std::span<Colour> row) {
+        std::copy_n(pixels.begin() + y * width + first, row.size(), row.begin());
+    });
+    const std::string path = dir.File("p.png");
+    testing::WriteBytes(path, png);
+    StreamedPng read(path);
+    ASSERT_EQ(read.Width(), width);
+    ASSERT_EQ(read.Height(), height);
+    std::vector<Colour> row(width);
+    for (int y = 0; y < height; ++y) {
+        read.ReadRow(y, row);
+        EXPECT_TRUE(std::equal(row.begin(), row.end(), pixels.begin() + y * width)) << y;
+    }
+    EXPECT_THROW(EncodeColourPng(0, 1, {}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace tintwell::report
