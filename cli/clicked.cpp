@@ -7,23 +7,21 @@
 #include "cli/path_text.h"
 #include "cli/streams.h"
 #include "cli/system.h"
+#include "conversion/output_names.h"
 #include "files/io_error.h"
 #include "files/picture_watch.h"
+#include "files/utf8_path.h"
 
 namespace tintwell::cli {
 
 namespace {
 
-std::filesystem::path PathOf(const std::string& utf8) { return std::u8string(utf8.begin(), utf8.end()); }
-
-std::string Utf8Of(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
+using files::PathFromUtf8;
+using files::Utf8FromPath;
 
 bool IsFolder(const std::string& path) {
     std::error_code error;
-    return std::filesystem::is_directory(PathOf(path), error);
+    return std::filesystem::is_directory(PathFromUtf8(path), error);
 }
 
 std::string Count(std::size_t n, const std::string& one, const std::string& many) {
@@ -39,9 +37,9 @@ std::string PreparedReportPage() {
         return {};
     }
     std::error_code error;
-    const auto folder = PathOf(page).parent_path();
+    const auto folder = PathFromUtf8(page).parent_path();
     if (std::filesystem::create_directories(folder, error); error) {
-        WriteLine(Stream::Error, "No report page: " + ShownPath(Utf8Of(folder)) + ": " + error.message());
+        WriteLine(Stream::Error, "No report page: " + ShownPath(Utf8FromPath(folder)) + ": " + error.message());
         return {};
     }
     return page;
@@ -55,11 +53,10 @@ bool IsClickedLaunch(const std::vector<std::string>& arguments, std::span<const 
         return false;
     if (std::find(commands.begin(), commands.end(), arguments[0]) != commands.end()) return false;
     std::error_code error;
-    return std::filesystem::exists(PathOf(arguments[0]), error);
+    return std::filesystem::exists(PathFromUtf8(arguments[0]), error);
 }
 
 std::vector<std::string> PicturesMeant(const std::vector<std::string>& paths, std::vector<std::string>& problems) {
-    static const std::string kExtensions[] = {".bmp", ".png"};
     std::vector<std::string> pictures;
     for (const std::string& path : paths) {
         if (!IsFolder(path)) {
@@ -67,7 +64,7 @@ std::vector<std::string> PicturesMeant(const std::vector<std::string>& paths, st
             continue;
         }
         try {
-            const auto inside = WatchedPicturesIn(path, kExtensions);
+            const auto inside = WatchedFilesIn(path, IsPictureToWatch);
             if (inside.empty()) problems.push_back(ShownPath(path) + ": No .bmp or .png picture in this folder");
             pictures.insert(pictures.end(), inside.begin(), inside.end());
         } catch (const IoError& e) {
@@ -79,7 +76,7 @@ std::vector<std::string> PicturesMeant(const std::vector<std::string>& paths, st
 
 std::string ReportPagePath() {
     const std::string folder = OwnStateFolder();
-    return folder.empty() ? std::string() : Utf8Of(PathOf(folder) / "report.html");
+    return folder.empty() ? std::string() : Utf8FromPath(PathFromUtf8(folder) / "report.html");
 }
 
 int RunClicked(const std::vector<std::string>& paths, bool reportPages,
