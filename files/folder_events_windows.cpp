@@ -57,7 +57,8 @@ bool SameFolder(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORM
            a.nFileIndexLow == b.nFileIndexLow;
 }
 
-// Starts watching `path`; the system's error code when it cannot, 0 when it can.
+// Starts watching `path`, a name in UTF-8; the system's error code when it
+// cannot, 0 when it can.
 DWORD Open(const std::string& path, std::unique_ptr<Folder>& opened) {
     const auto wide = Utf16FromUtf8(path);
     if (!wide) return ERROR_INVALID_NAME;
@@ -85,11 +86,9 @@ struct FolderEvents::State {
 
 FolderEvents::FolderEvents(const std::vector<std::string>& paths) : state_(std::make_unique<State>()) {
     for (const std::string& path : paths) {
+        if (!Utf16FromUtf8(path)) throw IoErrorFromCode(kInvalidFilenameCode);
         std::unique_ptr<Folder> folder;
-        if (const DWORD error = Open(path, folder)) {
-            if (error == ERROR_INVALID_NAME && !Utf16FromUtf8(path)) throw IoErrorFromCode(kInvalidFilenameCode);
-            throw IoErrorFromSystem(static_cast<int>(error));
-        }
+        if (const DWORD error = Open(path, folder)) throw IoErrorFromSystem(static_cast<int>(error));
         // Some network shares refuse to report changes at all.
         if (!folder->StartRead()) silent_.push_back(path);
         state_->folders.push_back(std::move(folder));
