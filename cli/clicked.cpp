@@ -79,7 +79,7 @@ std::string ReportPagePath() {
     return folder.empty() ? std::string() : Utf8FromPath(PathFromUtf8(folder) / "report.html");
 }
 
-int RunClicked(const std::vector<std::string>& paths, bool reportPages,
+int RunClicked(const std::vector<std::string>& paths,
                const std::function<int(const std::vector<std::string>&)>& runCommand) {
     std::vector<std::string> problems;
     const std::vector<std::string> pictures = PicturesMeant(paths, problems);
@@ -88,7 +88,7 @@ int RunClicked(const std::vector<std::string>& paths, bool reportPages,
     if (!pictures.empty()) {
         WriteLine(Stream::Output, "Tintwell: converting " + Count(pictures.size(), "picture", "pictures") +
                                       " into .baf files beside them");
-        if (reportPages) page = PreparedReportPage();
+        page = PreparedReportPage();
         std::vector<std::string> arguments{"convert"};
         if (!page.empty()) arguments.insert(arguments.end(), {"--report", page});
         // Names that start with "-" stay names.

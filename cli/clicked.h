@@ -36,10 +36,10 @@ std::string ReportPagePath();
 
 // The whole clicked run: the pictures converted through `runCommand` (the
 // command line's own convert, handed an argument vector) with the report page
-// written when `reportPages`, a line per problem, the page opened in the
+// written, a line per problem, the page opened in the
 // browser when anything went wrong, and the window held open until a key is
 // pressed when this run made it. Returns the exit status, as convert's.
-int RunClicked(const std::vector<std::string>& paths, bool reportPages,
+int RunClicked(const std::vector<std::string>& paths,
                const std::function<int(const std::vector<std::string>&)>& runCommand);
 
 }  // namespace tintwell::cli

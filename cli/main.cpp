@@ -110,13 +110,8 @@ int main(int argc, char** argv) {
     tintwell::files::os::ReportFileSizeLimitAsWriteErrors();
     const std::vector<std::string> arguments = ArgumentsInUtf8(argc, argv);
     // Paths alone: sent from Explorer or a file manager, or dropped on the icon.
-    const auto convert = std::find_if(line->commands.begin(), line->commands.end(),
-                                      [](const Command& c) { return c.parser->get_name() == "convert"; });
-    const bool reportPages =
-        convert != line->commands.end() && convert->parser->get_option_no_throw("--report") != nullptr;
     const int status = IsClickedLaunch(arguments, line->Names())
-                           ? RunClicked(arguments, reportPages,
-                                        [&](const std::vector<std::string>& run) { return Run(*line, run); })
+                           ? RunClicked(arguments, [&](const std::vector<std::string>& run) { return Run(*line, run); })
                            : Run(*line, arguments);
     // A report that could not be written is a failure like any other.
     return FinishStandardStreams() ? status : std::max(status, 1);
