@@ -36,7 +36,7 @@ namespace {
 // Runs `body`, turning whatever it raises into the picture's error line; a
 // failure of the file being written names that file too.
 template <typename Body>
-Report Guarded(const std::string& rawPath, Body body) {
+Report RunReportingErrors(const std::string& rawPath, Body body) {
     const std::string path = ShownPath(rawPath);
     Report report;
     try {
@@ -100,10 +100,11 @@ std::vector<std::vector<std::size_t>> OneGroupEach(std::size_t count) {
     return groups;
 }
 
-// Tells the page (when there is one) about the picture once it converted;
-// when it did not, what stopped it.
-void ConvertOne(const std::string& path, bool allowLarge, Report& report, PageNotes* notes = nullptr,
-                std::size_t index = 0) {
+// Converts one picture into its .baf; a colour outside the palette is told in
+// `report`, anything else is thrown. Tells the page (when there is one) about
+// the picture once it converted; when it did not, what stopped it.
+void WriteBaf(const std::string& path, bool allowLarge, Report& report, PageNotes* notes = nullptr,
+              std::size_t index = 0) {
     auto picture = OpenStreamedPicture(path);
     RefuseLargeOutput(path, BafPathFor(path),
                       static_cast<std::uint64_t>(picture->Width()) * static_cast<std::uint64_t>(picture->Height()),
@@ -184,9 +185,9 @@ int ConvertPictures(const std::vector<std::string>& given, int jobs, bool quiet,
     options.progress = !quiet && files::os::StandardErrorIsTerminal();
     PageNotes notes(reportPath, tintwell::report::PageKind::Convert, paths);
     const bool ok = RunBatch(paths.size(), GroupsByOutput(paths), options, [&](std::size_t i) {
-        return Guarded(paths[i], [&](Report& report) {
+        return RunReportingErrors(paths[i], [&](Report& report) {
             try {
-                ConvertOne(paths[i], allowLarge, report, &notes, i);
+                WriteBaf(paths[i], allowLarge, report, &notes, i);
             } catch (...) {
                 notes.Unreadable(i, CurrentErrorText());
                 throw;
@@ -199,11 +200,11 @@ int ConvertPictures(const std::vector<std::string>& given, int jobs, bool quiet,
     return ok && said && written ? 0 : 1;
 }
 
-Report ConvertOnePicture(const std::string& path, bool sayConverted, bool allowLarge, bool* changedWhileRead) {
+Report ConvertAndReport(const std::string& path, bool sayConverted, bool allowLarge, bool* changedWhileRead) {
     bool changed = false;
-    Report report = Guarded(path, [&](Report& lines) {
+    Report report = RunReportingErrors(path, [&](Report& lines) {
         try {
-            ConvertOne(path, allowLarge, lines);
+            WriteBaf(path, allowLarge, lines);
         } catch (const FileChangedError&) {
             if (!changedWhileRead) throw;
             changed = true;
@@ -225,7 +226,7 @@ int CheckPictures(const std::vector<std::string>& paths, std::size_t limit, bool
                   const std::string& reportPath) {
     PageNotes notes(reportPath, tintwell::report::PageKind::Check, paths);
     const bool ok = RunBatch(paths.size(), OneGroupEach(paths.size()), BatchOptions{}, [&](std::size_t i) {
-        return Guarded(paths[i], [&](Report& report) {
+        return RunReportingErrors(paths[i], [&](Report& report) {
             try {
                 CheckOne(paths[i], limit, withMaps, allowLarge, report, notes, i);
             } catch (...) {
@@ -244,7 +245,8 @@ int FixPictures(const std::vector<std::string>& paths, const std::string& outPat
                 bool allowLarge) {
     const bool ok = RunBatch(paths.size(), OneGroupEach(paths.size()), BatchOptions{}, [&](std::size_t i) {
         const std::string out = outPath.empty() ? FixedPathFor(paths[i]) : outPath;
-        return Guarded(paths[i], [&](Report& report) { FixOne(paths[i], out, maxDistance, allowLarge, report); });
+        return RunReportingErrors(paths[i],
+                                  [&](Report& report) { FixOne(paths[i], out, maxDistance, allowLarge, report); });
     });
     return ok ? 0 : 1;
 }
@@ -259,7 +261,7 @@ void RenderBafFile(int width, const std::string& bafPath, const std::string& out
 int RenderBafs(int width, const std::vector<std::string>& bafPaths, const std::string& outPath) {
     const bool ok = RunBatch(bafPaths.size(), OneGroupEach(bafPaths.size()), BatchOptions{}, [&](std::size_t i) {
         const std::string out = outPath.empty() ? RenderedPathFor(bafPaths[i]) : outPath;
-        return Guarded(bafPaths[i], [&](Report&) { RenderBafFile(width, bafPaths[i], out); });
+        return RunReportingErrors(bafPaths[i], [&](Report&) { RenderBafFile(width, bafPaths[i], out); });
     });
     return ok ? 0 : 1;
 }

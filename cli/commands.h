@@ -26,7 +26,7 @@ int ConvertPictures(const std::vector<std::string>& paths, int jobs, bool quiet,
 // "<path>: converted" on success when sayConverted. With changedWhileRead
 // given, a picture that changed while it was being read (it is still being
 // saved) gives no line but sets it.
-Report ConvertOnePicture(const std::string& path, bool sayConverted, bool allowLarge,
+Report ConvertAndReport(const std::string& path, bool sayConverted, bool allowLarge,
                          bool* changedWhileRead = nullptr);
 
 // "<n> pictures skipped, their .baf up to date".

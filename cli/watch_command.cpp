@@ -45,7 +45,7 @@ void ConvertNow(const std::vector<std::string>& paths, int jobs, bool allowLarge
     for (std::size_t i = 0; i < paths.size(); ++i) groups[i] = {i};
     RunBatch(paths.size(), groups, options, [&](std::size_t i) {
         bool changedWhileRead = false;
-        Report report = ConvertOnePicture(paths[i], true, allowLarge, &changedWhileRead);
+        Report report = ConvertAndReport(paths[i], true, allowLarge, &changedWhileRead);
         if (changedWhileRead) {
             std::lock_guard lock(mutex);
             changed.push_back(paths[i]);

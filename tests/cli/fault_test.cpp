@@ -65,11 +65,11 @@ struct Fault {
     const char* name;
     Picture picture;
     Before before;
-    Action action;
+    Action action = Action::Run;
     ChildSetup child;
-    bool readOnlyFolder;
+    bool readOnlyFolder = false;
     int status;
-    std::string err;
+    std::string err = "";            // all of standard error
     std::vector<std::string> after;  // the folder, as DescribeFolder gives it
 };
 
@@ -117,45 +117,59 @@ TEST(CliFaults, EveryFaultLeavesTheUsersFilesAndSaysWhichFileIsAtFault) {
     lastBlockSizeLimit.fileSizeLimit = 3584 * 1024;
 
     const Fault faults[] = {
-        {"an earlier .baf", Picture::Small, Before::Baf, Action::Run, plain, false, 0, "",
-         {"x.bmp: picture", "x.bmp.baf: new .baf"}},
-        {".baf a link to the picture", Picture::Small, Before::LinkToPicture, Action::Run, plain, false, 0, "",
-         {"x.bmp: picture", "x.bmp.baf: new .baf"}},
-        {".baf a hard link to the picture", Picture::Small, Before::HardLinkToPicture, Action::Run, plain, false, 0,
-         "", {"x.bmp: picture", "x.bmp.baf: new .baf"}},
-        {".baf a link to another file", Picture::Small, Before::LinkToOther, Action::Run, plain, false, 0, "",
-         {"other: other file", "x.bmp: picture", "x.bmp.baf: new .baf"}},
-        {"read-only .baf", Picture::Small, Before::ReadOnlyBaf, Action::Run, unprivileged, false, 1,
-         "x.bmp: x.bmp.baf: File access denied\n", {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
-        {"a folder in the way", Picture::Small, Before::Folder, Action::Run, plain, false, 1,
-         "x.bmp: x.bmp.baf: File access denied\n", {"x.bmp: picture", "x.bmp.baf/ (empty)"}},
-        {"read-only folder", Picture::Small, Before::Nothing, Action::Run, unprivileged, true, 1,
-         "x.bmp: x.bmp.baf: File access denied\n", {"x.bmp: picture"}},
+        {.name = "an earlier .baf", .picture = Picture::Small, .before = Before::Baf, .child = plain,
+         .status = 0, .after = {"x.bmp: picture", "x.bmp.baf: new .baf"}},
+        {.name = ".baf a link to the picture", .picture = Picture::Small, .before = Before::LinkToPicture,
+         .child = plain, .status = 0, .after = {"x.bmp: picture", "x.bmp.baf: new .baf"}},
+        {.name = ".baf a hard link to the picture", .picture = Picture::Small, .before = Before::HardLinkToPicture,
+         .child = plain, .status = 0, .after = {"x.bmp: picture", "x.bmp.baf: new .baf"}},
+        {.name = ".baf a link to another file", .picture = Picture::Small, .before = Before::LinkToOther,
+         .child = plain, .status = 0, .after = {"other: other file", "x.bmp: picture", "x.bmp.baf: new .baf"}},
+        {.name = "read-only .baf", .picture = Picture::Small, .before = Before::ReadOnlyBaf, .child = unprivileged,
+         .status = 1, .err = "x.bmp: x.bmp.baf: File access denied\n",
+         .after = {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
+        {.name = "a folder in the way", .picture = Picture::Small, .before = Before::Folder, .child = plain,
+         .status = 1, .err = "x.bmp: x.bmp.baf: File access denied\n",
+         .after = {"x.bmp: picture", "x.bmp.baf/ (empty)"}},
+        {.name = "read-only folder", .picture = Picture::Small, .before = Before::Nothing, .child = unprivileged,
+         .readOnlyFolder = true, .status = 1, .err = "x.bmp: x.bmp.baf: File access denied\n",
+         .after = {"x.bmp: picture"}},
         // The .baf could be written in place, but not replaced safely.
-        {"read-only folder, writable .baf", Picture::Small, Before::Baf, Action::Run, unprivileged, true, 1,
-         "x.bmp: x.bmp.baf: File access denied\n", {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
-        {"disk full partway", Picture::Large, Before::Baf, Action::Run, sizeLimit, false, 1,
-         "x.bmp: x.bmp.baf: Disk full\n", {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
-        {"disk full in the last block", Picture::Large, Before::Baf, Action::Run, lastBlockSizeLimit, false, 1,
-         "x.bmp: x.bmp.baf: Disk full\n", {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
-        {"file-size limit reached", Picture::Large, Before::Baf, Action::Run, blockSizeLimit, false, 1,
-         "x.bmp: x.bmp.baf: Disk full\n", {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
-        {"killed", Picture::Large, Before::Baf, Action::KillOnceWriting, plain, false, 128 + SIGKILL, "",
-         {"x.bmp: picture", "x.bmp.baf: earlier .baf", "x.bmp.baf.unfinished-<pid>: the start of the new .baf"}},
-        {"Ctrl-C", Picture::Large, Before::Baf, Action::InterruptOnceWriting, plain, false, 128 + SIGINT,
-         "x.bmp: Interrupted\n", {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
-        {"two runs, the second interrupted", Picture::Large, Before::Baf, Action::InterruptWhileAnotherFinishes, plain,
-         false, 128 + SIGINT, "x.bmp: Interrupted\n", {"x.bmp: picture", "x.bmp.baf: new .baf"}},
-        {"picture rewritten", Picture::Large, Before::Baf, Action::RewriteOnceWriting, plain, false, 1,
-         "x.bmp: The file changed while it was being read\n", {"x.bmp: picture, rewritten", "x.bmp.baf: earlier .baf"}},
+        {.name = "read-only folder, writable .baf", .picture = Picture::Small, .before = Before::Baf,
+         .child = unprivileged, .readOnlyFolder = true, .status = 1, .err = "x.bmp: x.bmp.baf: File access denied\n",
+         .after = {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
+        {.name = "disk full partway", .picture = Picture::Large, .before = Before::Baf, .child = sizeLimit,
+         .status = 1, .err = "x.bmp: x.bmp.baf: Disk full\n", .after = {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
+        {.name = "disk full in the last block", .picture = Picture::Large, .before = Before::Baf,
+         .child = lastBlockSizeLimit, .status = 1, .err = "x.bmp: x.bmp.baf: Disk full\n",
+         .after = {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
+        {.name = "file-size limit reached", .picture = Picture::Large, .before = Before::Baf, .child = blockSizeLimit,
+         .status = 1, .err = "x.bmp: x.bmp.baf: Disk full\n", .after = {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
+        {.name = "killed", .picture = Picture::Large, .before = Before::Baf, .action = Action::KillOnceWriting,
+         .child = plain, .status = 128 + SIGKILL,
+         .after = {"x.bmp: picture", "x.bmp.baf: earlier .baf",
+                   "x.bmp.baf.unfinished-<pid>: the start of the new .baf"}},
+        {.name = "Ctrl-C", .picture = Picture::Large, .before = Before::Baf, .action = Action::InterruptOnceWriting,
+         .child = plain, .status = 128 + SIGINT, .err = "x.bmp: Interrupted\n",
+         .after = {"x.bmp: picture", "x.bmp.baf: earlier .baf"}},
+        {.name = "two runs, the second interrupted", .picture = Picture::Large, .before = Before::Baf,
+         .action = Action::InterruptWhileAnotherFinishes, .child = plain, .status = 128 + SIGINT,
+         .err = "x.bmp: Interrupted\n", .after = {"x.bmp: picture", "x.bmp.baf: new .baf"}},
+        {.name = "picture rewritten", .picture = Picture::Large, .before = Before::Baf,
+         .action = Action::RewriteOnceWriting, .child = plain, .status = 1,
+         .err = "x.bmp: The file changed while it was being read\n",
+         .after = {"x.bmp: picture, rewritten", "x.bmp.baf: earlier .baf"}},
         // A colour error in a changed picture is not certain: the earlier .baf stays.
-        {"picture rewritten off palette", Picture::Large, Before::Baf, Action::RewriteOffPaletteOnceWriting, plain,
-         false, 1, "x.bmp: The file changed while it was being read\n",
-         {"x.bmp: picture, rewritten off palette", "x.bmp.baf: earlier .baf"}},
-        {"picture cut short", Picture::Large, Before::Baf, Action::TruncateOnceWriting, plain, false, 1,
-         "x.bmp: The file changed while it was being read\n", {"x.bmp: picture, cut short", "x.bmp.baf: earlier .baf"}},
-        {"colour error", Picture::OffPalette, Before::Baf, Action::Run, plain, false, 1,
-         "x.bmp: Invalid Babyz colour found at X 1, Y 0: A500A5\n", {"x.bmp: picture"}},
+        {.name = "picture rewritten off palette", .picture = Picture::Large, .before = Before::Baf,
+         .action = Action::RewriteOffPaletteOnceWriting, .child = plain, .status = 1,
+         .err = "x.bmp: The file changed while it was being read\n",
+         .after = {"x.bmp: picture, rewritten off palette", "x.bmp.baf: earlier .baf"}},
+        {.name = "picture cut short", .picture = Picture::Large, .before = Before::Baf,
+         .action = Action::TruncateOnceWriting, .child = plain, .status = 1,
+         .err = "x.bmp: The file changed while it was being read\n",
+         .after = {"x.bmp: picture, cut short", "x.bmp.baf: earlier .baf"}},
+        {.name = "colour error", .picture = Picture::OffPalette, .before = Before::Baf, .child = plain, .status = 1,
+         .err = "x.bmp: Invalid Babyz colour found at X 1, Y 0: A500A5\n", .after = {"x.bmp: picture"}},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.name);

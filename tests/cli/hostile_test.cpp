@@ -42,14 +42,28 @@ constexpr long kMemoryBoundKiB = 256 * 1024;
 constexpr long kMemoryBoundKiB = 64 * 1024;
 #endif
 
-// An RLE8 file of 64 bytes claiming 16384 x 16384 pixels (a gigabyte of them
-// decoded), black and white, its whole stream the two bytes given.
 // A case's text with each "@" standing for the test's folder.
 std::string InFolder(const TempDir& dir, std::string text) {
     for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir.Path().string());
     return text;
 }
 
+// Runs `args` and checks what it says; "@" stands for the test's folder in
+// the arguments and in the expected text alike.
+CliResult ExpectRunSays(const TempDir& dir, const std::vector<std::string>& args, int status, const std::string& out,
+                        const std::string& err) {
+    std::vector<std::string> inFolder;
+    for (const auto& arg : args) inFolder.push_back(InFolder(dir, arg));
+    SCOPED_TRACE(::testing::PrintToString(inFolder));
+    const CliResult result = RunCli(inFolder);
+    EXPECT_EQ(result.status, status);
+    EXPECT_EQ(result.out, InFolder(dir, out));
+    EXPECT_EQ(result.err, InFolder(dir, err));
+    return result;
+}
+
+// An RLE8 file of 64 bytes claiming 16384 x 16384 pixels (a gigabyte of them
+// decoded), black and white, its whole stream the two bytes given.
 Bytes HugeRle(Bytes stream) {
     BmpFile file;
     file.width = 16384;
@@ -153,17 +167,21 @@ TEST(CliHostile, EveryCommandReadsRowsOfAnyWidthInLittleMemory) {
         std::vector<std::string> said;  // in what it prints
     };
     const Case cases[] = {
-        {{"convert", "--jobs", "2", "--large", path("black.bmp"), path("wide.bmp")},
-         1,
-         {path("wide.bmp") + ": Invalid Babyz colour found at X " + std::to_string(kWide - 1) + ", Y 0: A500A5"}},
-        {{"check", path("black.bmp"), path("wide.bmp")}, 1, {path("black.bmp") + ": ok", wrongAtEnd}},
-        {{"check", "--map", "--large", path("grey.bmp"), path("wide.bmp")},
-         1,
-         {"010101 268435456 pixels, first at X 0, Y 0", path("grey.bmp") + ": map ", path("wide.bmp") + ": map "}},
-        {{"fix", "--large", path("grey.bmp"), path("wide.bmp")},
-         0,
-         {"010101 -> 000000 (slot 0), 268435456 pixels", "A500A5 -> A600A6"}},
-        {{"render", "--width", "268435456", path("black.bmp.baf")}, 0, {}},
+        {.args = {"convert", "--jobs", "2", "--large", path("black.bmp"), path("wide.bmp")},
+         .status = 1,
+         .said = {path("wide.bmp") + ": Invalid Babyz colour found at X " + std::to_string(kWide - 1) +
+                  ", Y 0: A500A5"}},
+        {.args = {"check", path("black.bmp"), path("wide.bmp")},
+         .status = 1,
+         .said = {path("black.bmp") + ": ok", wrongAtEnd}},
+        {.args = {"check", "--map", "--large", path("grey.bmp"), path("wide.bmp")},
+         .status = 1,
+         .said = {"010101 268435456 pixels, first at X 0, Y 0", path("grey.bmp") + ": map ",
+                  path("wide.bmp") + ": map "}},
+        {.args = {"fix", "--large", path("grey.bmp"), path("wide.bmp")},
+         .status = 0,
+         .said = {"010101 -> 000000 (slot 0), 268435456 pixels", "A500A5 -> A600A6"}},
+        {.args = {"render", "--width", "268435456", path("black.bmp.baf")}, .status = 0, .said = {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -351,29 +369,28 @@ TEST(CliOutput, EscapesEveryArgumentByOneRule) {
         std::string err;  // "@" for the folder
     };
     const Case cases[] = {
-        {{"check", "@/nl\xc2\x85.bmp"}, 1, "@/nl\\u0085.bmp: File not found\n"},
-        {{"check", "@/csi\xc2\x9b" "2J.bmp"}, 1, "@/csi\\u009b2J.bmp: File not found\n"},
-        {{"check", "@/raw\x9b" "2J.bmp"}, 1, "@/raw\\x9b2J.bmp: File not found\n"},
-        {{"check", "@/caf\xc3\xa9 \xe7\x8c\xab.bmp"}, 1, "@/caf\xc3\xa9 \xe7\x8c\xab.bmp: File not found\n"},
+        {.args = {"check", "@/nl\xc2\x85.bmp"}, .status = 1, .err = "@/nl\\u0085.bmp: File not found\n"},
+        {.args = {"check", "@/csi\xc2\x9b" "2J.bmp"}, .status = 1, .err = "@/csi\\u009b2J.bmp: File not found\n"},
+        {.args = {"check", "@/raw\x9b" "2J.bmp"}, .status = 1, .err = "@/raw\\x9b2J.bmp: File not found\n"},
+        {.args = {"check", "@/caf\xc3\xa9 \xe7\x8c\xab.bmp"},
+         .status = 1,
+         .err = "@/caf\xc3\xa9 \xe7\x8c\xab.bmp: File not found\n"},
         // An extension is part of a message.
-        {{"convert", "@/notes.t\x1bxt"}, 1, "@/notes.t\\x1bxt: Unknown picture file extension (.t\\x1bxt)\n"},
-        {{"check", "--limit", "1\nfake.bmp: ok", "a.bmp"}, 2,
-         "--limit: 1\\nfake.bmp: ok is not a number\nRun with --help for more information.\n"},
-        {{"check", "--bo\ngus", "a.bmp"}, 2,
-         "The following argument was not expected: --bo\\ngus\nRun with --help for more information.\n"},
-        {{"pai\x9bnt", "a.bmp"}, 2,
-         "pai\\x9bnt: unknown command; the commands are convert, check, fix, render, palette and watch\n"
-         "Run with --help for more information.\n"},
+        {.args = {"convert", "@/notes.t\x1bxt"},
+         .status = 1,
+         .err = "@/notes.t\\x1bxt: Unknown picture file extension (.t\\x1bxt)\n"},
+        {.args = {"check", "--limit", "1\nfake.bmp: ok", "a.bmp"},
+         .status = 2,
+         .err = "--limit: 1\\nfake.bmp: ok is not a number\nRun with --help for more information.\n"},
+        {.args = {"check", "--bo\ngus", "a.bmp"},
+         .status = 2,
+         .err = "The following argument was not expected: --bo\\ngus\nRun with --help for more information.\n"},
+        {.args = {"pai\x9bnt", "a.bmp"},
+         .status = 2,
+         .err = "pai\\x9bnt: unknown command; the commands are convert, check, fix, render, palette and watch\n"
+                "Run with --help for more information.\n"},
     };
-    for (const auto& c : cases) {
-        std::vector<std::string> args;
-        for (const auto& arg : c.args) args.push_back(InFolder(dir, arg));
-        SCOPED_TRACE(::testing::PrintToString(args));
-        const CliResult result = RunCli(args);
-        EXPECT_EQ(result.status, c.status);
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, InFolder(dir, c.err));
-    }
+    for (const auto& c : cases) ExpectRunSays(dir, c.args, c.status, "", c.err);
 }
 
 // A few bytes claiming a huge picture would fill the disk without a word: an
@@ -404,21 +421,27 @@ TEST(CliHostile, RefusesAHugeOutputOfATinyFileWithoutLarge) {
         std::vector<std::string> written = {};
     };
     const Case cases[] = {
-        {{"convert", "@/black.bmp"}, 1, "", "@/black.bmp: @/black.bmp.baf" + refused + "67125248" + fromBlack},
-        {{"check", "--map", "@/near.bmp"}, 1,
-         "@/near.bmp: A500A5 1 pixels, first at X 0, Y 4096, nearest A600A6 (slot 253)\n",
-         "@/near.bmp: @/near.bmp.map.bmp" + refused + "201375798" + fromNear},
-        {{"fix", "@/near.bmp"}, 1, "", "@/near.bmp: @/near.bmp.fixed.bmp" + refused + "67126326" + fromNear},
-        {{"convert", "--large", "@/black.bmp"}, 0, "", "", {"black.bmp.baf"}},
+        {.args = {"convert", "@/black.bmp"},
+         .status = 1,
+         .out = "",
+         .err = "@/black.bmp: @/black.bmp.baf" + refused + "67125248" + fromBlack},
+        {.args = {"check", "--map", "@/near.bmp"},
+         .status = 1,
+         .out = "@/near.bmp: A500A5 1 pixels, first at X 0, Y 4096, nearest A600A6 (slot 253)\n",
+         .err = "@/near.bmp: @/near.bmp.map.bmp" + refused + "201375798" + fromNear},
+        {.args = {"fix", "@/near.bmp"},
+         .status = 1,
+         .out = "",
+         .err = "@/near.bmp: @/near.bmp.fixed.bmp" + refused + "67126326" + fromNear},
+        {.args = {"convert", "--large", "@/black.bmp"},
+         .status = 0,
+         .out = "",
+         .err = "",
+         .written = {"black.bmp.baf"}},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> args;
-        for (const auto& arg : c.args) args.push_back(InFolder(dir, arg));
-        SCOPED_TRACE(::testing::PrintToString(args));
-        const CliResult result = RunCli(args);
-        EXPECT_EQ(result.status, c.status);
-        EXPECT_EQ(result.out, InFolder(dir, c.out));
-        EXPECT_EQ(result.err, InFolder(dir, c.err));
+        ExpectRunSays(dir, c.args, c.status, c.out, c.err);
+        SCOPED_TRACE(::testing::PrintToString(c.args));
         std::vector<std::string> listing = {"black.bmp", "near.bmp"};
         listing.insert(listing.end(), c.written.begin(), c.written.end());
         std::sort(listing.begin(), listing.end());

@@ -198,19 +198,28 @@ TEST(CliPng, RefusesWhatIsNoPngOrABrokenOneWritingNothing) {
         std::string message;
     };
     const Case cases[] = {
-        {"text", {'h', 'e', 'l', 'l', 'o'}, "not a PNG file"},
-        {"bitmap", Bmp24(1, 1, {PaletteColour(0)}), "not a PNG file"},
-        {"cut in its pixels", Bytes(whole.begin(), whole.begin() + idat + 40), "truncated PNG file"},
-        {"without its end", Bytes(whole.begin(), whole.end() - 12), "truncated PNG file"},
-        {"its end marker cut short", Bytes(whole.begin(), whole.end() - 2), "truncated PNG file"},
-        {"damaged pixels", badCrc, "broken PNG file: IDAT stream error"},
-        {"too large", huge, "picture of 20000 by 20000 pixels is too large"},
-        {"interlaced, too large to hold whole", interlacedHuge,
-         "interlaced picture of 16384 by 16384 pixels is too large to read whole: save it without interlacing"},
-        {"too wide", wide,
-         "picture of 268435456 pixels wide is wider than the 262144 pixels this program reads of a PNG, whose rows it "
-         "decodes whole: save it as a bitmap"},
-        {"index outside its palette", outsidePalette.Bytes(), "colour index 5 is beyond the palette of 2 colours"},
+        {.name = "text", .content = {'h', 'e', 'l', 'l', 'o'}, .message = "not a PNG file"},
+        {.name = "bitmap", .content = Bmp24(1, 1, {PaletteColour(0)}), .message = "not a PNG file"},
+        {.name = "cut in its pixels",
+         .content = Bytes(whole.begin(), whole.begin() + idat + 40),
+         .message = "truncated PNG file"},
+        {.name = "without its end", .content = Bytes(whole.begin(), whole.end() - 12), .message = "truncated PNG file"},
+        {.name = "its end marker cut short",
+         .content = Bytes(whole.begin(), whole.end() - 2),
+         .message = "truncated PNG file"},
+        {.name = "damaged pixels", .content = badCrc, .message = "broken PNG file: IDAT stream error"},
+        {.name = "too large", .content = huge, .message = "picture of 20000 by 20000 pixels is too large"},
+        {.name = "interlaced, too large to hold whole",
+         .content = interlacedHuge,
+         .message =
+             "interlaced picture of 16384 by 16384 pixels is too large to read whole: save it without interlacing"},
+        {.name = "too wide",
+         .content = wide,
+         .message = "picture of 268435456 pixels wide is wider than the 262144 pixels this program reads of a PNG, "
+                    "whose rows it decodes whole: save it as a bitmap"},
+        {.name = "index outside its palette",
+         .content = outsidePalette.Bytes(),
+         .message = "colour index 5 is beyond the palette of 2 colours"},
     };
     for (const auto& c : cases) {
         TempDir dir;
