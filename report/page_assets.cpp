@@ -22,6 +22,8 @@ h3 { font-size: 14px; margin: 14px 0 4px; text-transform: uppercase; letter-spac
 .summary .clean .count { color: #1e7b34; }
 section { background: var(--paper); border: 1px solid var(--line); border-radius: 8px; padding: 16px 18px;
   margin: 0 0 18px; }
+/* A page of thousands lays out and paints only the pictures in sight. */
+section.picture { content-visibility: auto; contain-intrinsic-size: auto 900px; }
 .facts { margin: 0 0 10px; color: var(--soft); }
 .views { display: flex; gap: 14px; flex-wrap: wrap; }
 figure { margin: 0; flex: 1 1 440px; min-width: 0; }
@@ -63,7 +65,8 @@ const char* const kPageScript = R"js(
 (() => {
   const babyz = new Set(document.body.dataset.babyz.split(' ').map((h) => parseInt(h, 16)));
   const levels = [0.125, 0.25, 0.5, 1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64];
-  const maxMarks = 64;
+  const maxMarks = 64;  // rings at most
+  const maxLooked = 100000;  // marked pixels looked at for strays
 
   for (const swatch of document.querySelectorAll('[data-rgb]')) swatch.style.backgroundColor = '#' + swatch.dataset.rgb;
 
@@ -125,21 +128,35 @@ const char* const kPageScript = R"js(
       const context = this.map.getContext('2d');
       const out = context.createImageData(this.w, this.h);
       const data = out.data;
-      this.strays = [];
+      const marked = [];
       for (let i = 0; i < this.w * this.h; ++i) {
         if (this.marked(i)) {
           data[4 * i] = 255; data[4 * i + 1] = 0; data[4 * i + 2] = 255;
-          if (this.strays.length <= maxMarks) this.strays.push(i);
+          if (marked.length <= maxLooked) marked.push(i);
         } else {
           data[4 * i] = data[4 * i + 1] = data[4 * i + 2] = this.grey[i];
         }
         data[4 * i + 3] = 255;
       }
       context.putImageData(out, 0, 0);
+      // Strays: marked pixels with no other within two pixels, which are
+      // easily missed; an edge of wrong pixels shows well enough.
+      this.strays = [];
+      if (marked.length <= maxLooked) {
+        const isMarked = new Set(marked);
+        for (const i of marked) {
+          const x = i % this.w, y = Math.floor(i / this.w);
+          let alone = true;
+          for (let dy = -2; dy <= 2 && alone; ++dy)
+            for (let dx = -2; dx <= 2 && alone; ++dx)
+              if ((dx || dy) && x + dx >= 0 && x + dx < this.w && isMarked.has(i + dy * this.w + dx)) alone = false;
+          if (alone) this.strays.push(i);
+        }
+      }
       this.drawMarks();
     }
 
-    // A ring around each wrong pixel, when they are few enough to be missed.
+    // A ring around each stray pixel, when they are few.
     drawMarks() {
       const few = this.strays.length <= maxMarks;
       const radius = Math.max(1.5, 9 / this.zoom);

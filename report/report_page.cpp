@@ -104,7 +104,7 @@ void WriteWrongPicture(const PictureEntry& entry, std::size_t index, const Sink&
             "quickly.</p>\n");
     } else {
         out("<div class=\"views\">\n<figure><figcaption>As Tintwell read it</figcaption><div class=\"frame\">"
-            "<div class=\"layer\"><img class=\"shown\" alt=\"The picture\" width=\"" +
+            "<div class=\"layer\"><img class=\"shown\" alt=\"The picture\" loading=\"lazy\" width=\"" +
             std::to_string(entry.shownWidth) + "\" height=\"" + std::to_string(entry.shownHeight) +
             "\" data-x=\"" + std::to_string(entry.shownX) + "\" data-y=\"" + std::to_string(entry.shownY) +
             "\" src=\"data:image/png;base64,");
@@ -113,11 +113,9 @@ void WriteWrongPicture(const PictureEntry& entry, std::size_t index, const Sink&
             "<figure><figcaption>Map: wrong pixels magenta, the rest grey</figcaption><div class=\"frame\">"
             "<div class=\"layer\"><canvas class=\"map\"></canvas><svg class=\"marks\" aria-hidden=\"true\"></svg>"
             "</div></div></figure>\n</div>\n"
-            "<div class=\"zoom\"><button type=\"button\" data-out title=\"Zoom out\">\u2212</button>"
-            "<output class=\"level\">1\u00d7</output><button type=\"button\" data-in title=\"Zoom in\">+</button>"
-            "<button type=\"button\" data-fit>Fit</button><button type=\"button\" data-all hidden>All wrong "
-            "colours</button><span class=\"hint\">Wheel over a picture to zoom; a ring marks each of a few wrong "
-            "pixels.</span></div>\n");
+            "<div class=\"zoom\"><button type=\"button\" data-out>\u2212</button><output class=\"level\">1\u00d7"
+            "</output><button type=\"button\" data-in>+</button><button type=\"button\" data-fit>Fit</button>"
+            "<button type=\"button\" data-all hidden>All wrong colours</button><span class=\"hint\"></span></div>\n");
     }
 
     html = "<table class=\"colours\"><caption>Wrong colours, by first pixel";
@@ -207,7 +205,11 @@ void WritePage(PageKind kind, const std::vector<PictureEntry>& entries, const Si
         "</li>\n<li class=\"unreadable\"><span class=\"count\" data-count=\"unreadable\">" + Number(unreadable) +
         "</span>" + (check ? "could not be read" : "could not be converted") +
         "</li>\n<li class=\"clean\"><span class=\"count\" data-count=\"clean\">" + Number(clean) + "</span>" +
-        (check ? "clean" : "converted") + "</li>\n</ul>\n</header>\n<main>\n");
+        (check ? "clean" : "converted") + "</li>\n</ul>\n" +
+        (wrong > 0 ? "<p class=\"hint\">Zoom with the wheel over a picture, or with its buttons; a ring marks each "
+                     "stray wrong pixel. Choose a colour in a table to mark only its pixels.</p>\n"
+                   : "") +
+        "</header>\n<main>\n");
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (entries[i].state == PictureEntry::State::WrongColours) WriteWrongPicture(entries[i], i, out);
     if (unreadable > 0) {

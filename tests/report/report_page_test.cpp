@@ -177,7 +177,7 @@ TEST(ReportPage, ShowsALargePictureAroundItsFirstWrongPixelAndBoundsThePage) {
         const std::string html = page.Html();
         std::uint64_t shown = 0;
         int whole = 0, smaller = 0, none = 0;
-        const std::regex size(R"re(<img class="shown" alt="The picture" width="(\d+)" height="(\d+)")re");
+        const std::regex size(R"re(<img class="shown" alt="The picture" loading="lazy" width="(\d+)" height="(\d+)")re");
         for (auto it = std::sregex_iterator(html.begin(), html.end(), size); it != std::sregex_iterator(); ++it) {
             const auto w = std::stoull((*it)[1]), h = std::stoull((*it)[2]);
             shown += w * h;
