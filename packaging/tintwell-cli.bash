@@ -22,6 +22,10 @@ _tintwell_cli() {
             _filedir bmp
             return
             ;;
+        --report)
+            _filedir html
+            return
+            ;;
     esac
 
     local options
@@ -30,8 +34,8 @@ _tintwell_cli() {
             COMPREPLY=($(compgen -W 'convert check fix render palette watch --help --version' -- "$cur"))
             return
             ;;
-        convert) options='--jobs --quiet --changed --large --help' ;;
-        check) options='--limit --map --large --help' ;;
+        convert) options='--jobs --quiet --changed --large --report --help' ;;
+        check) options='--limit --map --large --report --help' ;;
         fix) options='--max-distance --output --large --help' ;;
         render) options='--width --output --help' ;;
         palette) options='--help' ;;

@@ -113,7 +113,8 @@ render -|--help --output --width
 fix -o |B.BMP a.bmp sub
 render --width 4 |B.BMP a.bmp c.png notes.txt sub
 check |B.BMP a.bmp c.png sub
-check -|--help --large --limit --map
+check -|--help --large --limit --map --report
+check --report |sub
 fix --max-distance |
 fix |B.BMP a.bmp c.png sub
 convert -q a|a.bmp
