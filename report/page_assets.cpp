@@ -24,6 +24,8 @@ section { background: var(--paper); border: 1px solid var(--line); border-radius
   margin: 0 0 18px; }
 /* A page of thousands lays out and paints only the pictures in sight. */
 section.picture { content-visibility: auto; contain-intrinsic-size: auto 900px; }
+/* Until the script fills it, a section holds the room a sprite's takes. */
+section.picture:empty { height: 900px; }
 .facts { margin: 0 0 10px; color: var(--soft); }
 .views { display: flex; gap: 14px; flex-wrap: wrap; }
 figure { margin: 0; flex: 1 1 440px; min-width: 0; }
@@ -68,7 +70,73 @@ const char* const kPageScript = R"js(
   const maxMarks = 64;  // rings at most
   const maxLooked = 100000;  // marked pixels looked at for strays
 
-  for (const swatch of document.querySelectorAll('[data-rgb]')) swatch.style.backgroundColor = '#' + swatch.dataset.rgb;
+  const data = JSON.parse(document.getElementById('pictures').textContent);
+
+  // An element with its attributes and children; outside text only ever
+  // becomes a text node.
+  const make = (tag, attributes = {}, ...children) => {
+    const element = document.createElement(tag);
+    for (const [name, value] of Object.entries(attributes)) element.setAttribute(name, value);
+    element.append(...children);
+    return element;
+  };
+  const swatch = (hex) => {
+    const box = make('span', { class: 'swatch' });
+    box.style.backgroundColor = '#' + hex;
+    return [box, make('span', { class: 'hex' }, hex)];
+  };
+  const figure = (caption, content) =>
+    make('figure', {}, make('figcaption', {}, caption),
+      make('div', { class: 'frame' }, make('div', { class: 'layer' }, content,
+        document.createElementNS('http://www.w3.org/2000/svg', 'svg'))));
+
+  // A picture's section, from its data.
+  const build = (section, picture) => {
+    section.append(make('h2', {}, picture.name), make('p', { class: 'facts' }, picture.facts));
+    if (picture.png) {
+      const img = make('img', { class: 'shown', alt: 'The picture', width: picture.w, height: picture.h,
+        'data-x': picture.x, 'data-y': picture.y });
+      img.src = 'data:image/png;base64,' + picture.png;
+      section.append(make('div', { class: 'views' },
+        figure('As Tintwell read it', img),
+        figure('Map: wrong pixels magenta, the rest grey', make('canvas', { class: 'map' }))),
+      make('div', { class: 'zoom' },
+        make('button', { type: 'button', 'data-out': '' }, '\u2212'), make('output', { class: 'level' }, '1\u00d7'),
+        make('button', { type: 'button', 'data-in': '' }, '+'), make('button', { type: 'button', 'data-fit': '' }, 'Fit'),
+        make('button', { type: 'button', 'data-all': '', hidden: '' }, 'All wrong colours'),
+        make('span', { class: 'hint' })));
+      for (const svg of section.querySelectorAll('svg')) {
+        svg.setAttribute('class', 'marks');
+        svg.setAttribute('aria-hidden', 'true');
+      }
+    } else {
+      section.append(make('p', { class: 'note' },
+        'Not shown: this page already holds as many pictures as a browser opens quickly.'));
+    }
+    const body = make('tbody');
+    for (const [key, hex, nearest, slot, pixels, x, y, fix, nothing] of picture.rows) {
+      body.append(make('tr', { 'data-key': key, tabindex: 0 }, make('td', {}, ...swatch(hex)),
+        make('td', {}, ...swatch(nearest)), make('td', {}, String(slot)), make('td', {}, pixels),
+        make('td', {}, `X ${x}, Y ${y}`),
+        make('td', { class: 'fix' }, ...(nothing ? [fix] : [make('span', { class: 'hex' }, nearest), ` (${fix})`]))));
+    }
+    if (picture.more) body.append(make('tr', { class: 'more' }, make('td', { colspan: 6 }, picture.more)));
+    const head = make('tr', {}, ...['Colour', 'Nearest Babyz colour', 'Slot', 'Pixels', 'First at', 'fix makes it']
+      .map((title) => make('th', {}, title)));
+    section.append(make('table', { class: 'colours' },
+      make('caption', {}, 'Wrong colours, by first pixel' +
+        (picture.png && picture.rows.length ? ': choose one to mark only its pixels' : '')),
+      make('thead', {}, head), body));
+    const cause = make('div', { class: 'cause' }, make('h3', {}, 'Likely cause'));
+    if (!picture.causes.length) {
+      cause.append(make('p', {}, data.unexplained[0]), make('p', { class: 'todo' }, data.unexplained[1]));
+    }
+    for (const [first, fault] of picture.causes) {
+      const [what, todo] = data.causes[fault];
+      cause.append(make('p', {}, first + what), make('p', { class: 'todo' }, 'What to do: ' + todo));
+    }
+    section.append(cause, make('div', { class: 'fix' }, make('h3', {}, 'What fix would do'), make('p', {}, picture.fix)));
+  };
 
   const bytesOf = (dataUrl) => {
     const text = atob(dataUrl.slice(dataUrl.indexOf(',') + 1));
@@ -251,27 +319,29 @@ const char* const kPageScript = R"js(
     }
   }
 
-  // Pictures are decoded as they come near the window, so that a page of
-  // thousands opens at once.
-  const views = new Map();
+  // Sections are built and their pictures decoded as they come near the
+  // window, so that a page of thousands opens at once.
+  const pictures = new Map();
   const observer = new IntersectionObserver((entries) => {
     for (const entry of entries) {
       if (!entry.isIntersecting) continue;
-      observer.unobserve(entry.target);
-      const view = views.get(entry.target);
+      const section = entry.target;
+      observer.unobserve(section);
+      const picture = pictures.get(section);
+      build(section, picture);
+      if (!picture.png) continue;
+      const view = new View(section);
+      view.wire();
       view.load().catch((error) => {
-        entry.target.dataset.ready = 'failed';
-        entry.target.querySelector('.hint').textContent = 'This picture could not be shown: ' + error;
+        section.dataset.ready = 'failed';
+        section.querySelector('.hint').textContent = 'This picture could not be shown: ' + error;
       });
     }
   }, { rootMargin: '600px' });
-  for (const section of document.querySelectorAll('section.picture')) {
-    if (!section.querySelector('img.shown')) continue;
-    const view = new View(section);
-    view.wire();
-    views.set(section, view);
+  document.querySelectorAll('section.picture').forEach((section, i) => {
+    pictures.set(section, data.pictures[i]);
     observer.observe(section);
-  }
+  });
 })();
 )js";
 
