@@ -138,16 +138,17 @@ const char* const kPageScript = R"js(
     section.append(cause, make('div', { class: 'fix' }, make('h3', {}, 'What fix would do'), make('p', {}, picture.fix)));
   };
 
-  const bytesOf = (dataUrl) => {
-    const text = atob(dataUrl.slice(dataUrl.indexOf(',') + 1));
+  const bytesOf = (base64) => {
+    const text = atob(base64);
     const bytes = new Uint8Array(text.length);
     for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
     return bytes;
   };
 
   class View {
-    constructor(section) {
+    constructor(section, png) {
       this.section = section;
+      this.png = png;
       this.img = section.querySelector('img.shown');
       this.map = section.querySelector('canvas.map');
       this.frames = [...section.querySelectorAll('.frame')];
@@ -161,7 +162,7 @@ const char* const kPageScript = R"js(
 
     async load() {
       // Decoded as stored: no colour management may move a colour.
-      const blob = new Blob([bytesOf(this.img.src)], { type: 'image/png' });
+      const blob = new Blob([bytesOf(this.png)], { type: 'image/png' });
       const bitmap = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
       const w = (this.w = bitmap.width);
       const h = (this.h = bitmap.height);
@@ -330,7 +331,7 @@ const char* const kPageScript = R"js(
       const picture = pictures.get(section);
       build(section, picture);
       if (!picture.png) continue;
-      const view = new View(section);
+      const view = new View(section, picture.png);
       view.wire();
       view.load().catch((error) => {
         section.dataset.ready = 'failed';
