@@ -63,11 +63,27 @@ bool OnSegment(Colour colour, Colour a, Colour b) {
 }
 
 // Whether `colour` lies on the line between the colours of some two of
-// `slots`, as smoothing between them makes.
+// `slots`, as smoothing between them makes. Most pairs cannot hold it in
+// their box (within 2 per channel of the lower and the higher of each
+// channel): six bits per slot, for each channel whether it reaches down and
+// up to the colour, rule those out with an or, before the line is worked out.
 bool BetweenTwoOf(Colour colour, const std::vector<int>& slots) {
+    constexpr unsigned kBothWays = 0x3F;
+    unsigned reach[32];
+    const std::size_t count = std::min<std::size_t>(slots.size(), 32);
+    const int c[3] = {colour.Red(), colour.Green(), colour.Blue()};
+    for (std::size_t i = 0; i < count; ++i) {
+        const Colour slot = PaletteColour(slots[i]);
+        const int s[3] = {slot.Red(), slot.Green(), slot.Blue()};
+        unsigned bits = 0;
+        for (int k = 0; k < 3; ++k) bits |= unsigned{s[k] <= c[k] + 2} << (2 * k) | unsigned{s[k] >= c[k] - 2} << (2 * k + 1);
+        reach[i] = bits;
+    }
     for (std::size_t a = 0; a < slots.size(); ++a)
-        for (std::size_t b = a + 1; b < slots.size(); ++b)
+        for (std::size_t b = a + 1; b < slots.size(); ++b) {
+            if (b < count && (reach[a] | reach[b]) != kBothWays) continue;
             if (OnSegment(colour, PaletteColour(slots[a]), PaletteColour(slots[b]))) return true;
+        }
     return false;
 }
 
@@ -170,22 +186,26 @@ void CauseFinder::FirstSight(Colour colour) {
     ++wrongColours_;
     if (WidenedByShifting(colour)) {
         ++shiftedColours_;
-        explainedAlone_.Insert(colour);
+        Settle(colour);
     } else if (GreenInSixBits(colour)) {
         ++sixBitGreenColours_;
-        explainedAlone_.Insert(colour);
+        Settle(colour);
     } else if (FromWindowsPalette(colour)) {
         ++windowsPaletteColours_;
-        explainedAlone_.Insert(colour);
+        Settle(colour);
     } else if (nearColours_.size() <= kMaxNearColours && Cells().AnyNear(colour)) {
         nearColours_.push_back(colour);  // one too many tells that there were too many
     }
 }
 
 void CauseFinder::Row(std::vector<Colour> colours, std::vector<std::int16_t> slots) {
-    const auto babyz =
-        static_cast<int>(std::count_if(slots.begin(), slots.end(), [](std::int16_t slot) { return slot >= 0; }));
-    recentRows_.push_back({std::move(colours), std::move(slots), babyz});
+    std::vector<std::uint8_t> isBabyz(slots.size());
+    int babyz = 0;
+    for (std::size_t x = 0; x < slots.size(); ++x) {
+        isBabyz[x] = slots[x] >= 0;
+        babyz += isBabyz[x];
+    }
+    recentRows_.push_back({std::move(colours), std::move(slots), std::move(isBabyz), babyz});
     // The row kSmoothingReachPixels above the newest now has every neighbour
     // it will get.
     const auto held = static_cast<int>(recentRows_.size());
@@ -218,13 +238,22 @@ void CauseFinder::LookForSmoothingInRow(int centre) {
     constexpr int reach = kSmoothingReachPixels;
     const int first = std::max(0, centre - reach);
     const int last = std::min<int>(static_cast<int>(recentRows_.size()) - 1, centre + reach);
+    // Every colour of these rows has been seen: once each is settled, as in a
+    // picture of a few colours soon after its top, there is nothing to look for.
+    if (settledColours_ == wrongColours_) return;
+    const Rows& row = recentRows_[centre];
+    if (row.babyzPixels == width_) return;  // no wrong pixel in it
     int babyzAround = 0;
     for (int j = first; j <= last; ++j) babyzAround += recentRows_[j].babyzPixels;
     if (babyzAround < 2) return;  // a picture all wrong costs no more than this
-    babyzInColumn_.assign(static_cast<std::size_t>(width_), 0);
-    for (int j = first; j <= last; ++j)
-        for (int x = 0; x < width_; ++x) babyzInColumn_[x] += recentRows_[j].slots[x] >= 0;
-    const Rows& row = recentRows_[centre];
+    // Per column, the Babyz pixels in the rows around: at most 5, a byte each,
+    // summed a row at a time so that the sums take a few instructions a pixel.
+    babyzInColumn_.assign(recentRows_[first].isBabyz.begin(), recentRows_[first].isBabyz.end());
+    for (int j = first + 1; j <= last; ++j) {
+        const std::uint8_t* isBabyz = recentRows_[j].isBabyz.data();
+        std::uint8_t* sums = babyzInColumn_.data();
+        for (int x = 0; x < width_; ++x) sums[x] = static_cast<std::uint8_t>(sums[x] + isBabyz[x]);
+    }
     // Babyz pixels in the 5 x 5 square around x, kept as x moves right.
     int around = 0;
     for (int x = 0; x < std::min(reach, width_); ++x) around += babyzInColumn_[x];
@@ -233,8 +262,7 @@ void CauseFinder::LookForSmoothingInRow(int centre) {
         if (x - reach - 1 >= 0) around -= babyzInColumn_[x - reach - 1];
         if (row.slots[x] >= 0 || around < 2) continue;
         const Colour colour = row.colours[x];
-        if (smoothedSet_.Contains(colour) || explainedAlone_.Contains(colour)) continue;
-        if (smoothingLooks_ > 0 && looks_.Count(colour) >= smoothingLooks_) continue;
+        if (settled_.Contains(colour)) continue;
         slotsAroundPixel_.clear();
         for (int j = first; j <= last; ++j)
             for (int nx = std::max(0, x - reach); nx <= std::min(width_ - 1, x + reach); ++nx) {
@@ -244,15 +272,13 @@ void CauseFinder::LookForSmoothingInRow(int centre) {
             }
         if (slotsAroundPixel_.size() < 2) continue;  // one colour repeated: no line to lie on, and no look
         if (BetweenTwoOf(colour, slotsAroundPixel_)) {
-            smoothedSet_.Insert(colour);
+            Settle(colour);
             ++smoothedColours_;
-        } else if (smoothingLooks_ > 0) {
-            looks_.Add(colour);
+        } else if (smoothingLooks_ > 0 && looks_.Add(colour) >= smoothingLooks_) {
+            Settle(colour);
         }
     }
 }
-
-int CauseFinder::LookCounts::Count(Colour colour) const { return counts_ ? counts_[colour.Rrggbb()] : 0; }
 
 int CauseFinder::LookCounts::Add(Colour colour) {
     if (!counts_) {
@@ -264,6 +290,10 @@ int CauseFinder::LookCounts::Add(Colour colour) {
     std::uint8_t& count = counts_[colour.Rrggbb()];
     if (count < 255) ++count;
     return count;
+}
+
+void CauseFinder::Settle(Colour colour) {
+    if (settled_.Insert(colour)) ++settledColours_;
 }
 
 void CauseFinder::LookCounts::Free::operator()(std::uint8_t* p) const noexcept { std::free(p); }

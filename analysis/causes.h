@@ -85,6 +85,7 @@ private:
     struct Rows {
         std::vector<Colour> colours;
         std::vector<std::int16_t> slots;
+        std::vector<std::uint8_t> isBabyz;  // 1 for a Babyz pixel, else 0
         int babyzPixels = 0;
     };
 
@@ -92,7 +93,6 @@ private:
     // pages cost nothing.
     class LookCounts {
     public:
-        int Count(Colour colour) const;
         // Counts one more look, up to 255; returns the count.
         int Add(Colour colour);
 
@@ -105,6 +105,7 @@ private:
 
     // Looks for smoothing at the wrong pixels of recentRows_[row].
     void LookForSmoothingInRow(int row);
+    void Settle(Colour colour);
 
     int width_;
     int smoothingLooks_;
@@ -112,10 +113,12 @@ private:
     // looked at.
     std::deque<Rows> recentRows_;
     std::vector<int> slotsAroundPixel_;  // the distinct Babyz slots near one pixel
-    std::vector<int> babyzInColumn_;     // per column, Babyz pixels in the rows around one
+    std::vector<std::uint8_t> babyzInColumn_;  // per column, Babyz pixels in the rows around one
     LookCounts looks_;
-    ColourSet explainedAlone_;
-    ColourSet smoothedSet_;
+    // Colours smoothing need not look at again: explained by a fault of their
+    // own, found smoothed, or looked at smoothingLooks_ times.
+    ColourSet settled_;
+    std::uint64_t settledColours_ = 0;
     // Wrong colours seen, and those each fault explains.
     std::uint64_t wrongColours_ = 0;
     std::uint64_t shiftedColours_ = 0;

@@ -10,6 +10,7 @@
 #include "cli/help_text.h"
 #include "cli/number_options.h"
 #include "cli/palette_command.h"
+#include "cli/report_option.h"
 #include "cli/watch_command.h"
 
 namespace tintwell::cli {
@@ -73,8 +74,7 @@ void AddConvert(CommandLine& line) {
     AddLargeFlag(*command, args->allowLarge);
     command->add_flag("--changed", args->changedOnly,
                       "Only pictures whose .baf is missing or out of date; says how many were skipped");
-    command->add_option("--report", args->reportPage,
-                        "Write an HTML page about the pictures that did not convert, and why");
+    command->add_option("--report", args->reportPage, kConvertReportHelp)->option_text("PAGE");
     command->add_option("PICTURE", args->pictures, "Pictures to convert (.bmp, .png)")->required();
     line.commands.push_back({command, &args->pictures, nullptr, [args] {
                                  return ConvertPictures(args->pictures, args->jobs, args->quiet, args->allowLarge,
@@ -101,8 +101,7 @@ void AddCheck(CommandLine& line) {
                       "Beside each picture with wrong colours, write PICTURE.map.bmp: its wrong pixels magenta, the "
                       "rest grey");
     AddLargeFlag(*command, args->allowLarge);
-    command->add_option("--report", args->reportPage,
-                        "Write an HTML page showing every picture's wrong pixels, colours and likely cause");
+    command->add_option("--report", args->reportPage, kCheckReportHelp)->option_text("PAGE");
     command->add_option("PICTURE", args->pictures, "Pictures to check (.bmp, .png)")->required();
     line.commands.push_back({command, &args->pictures, nullptr, [args] {
                                  return CheckPictures(args->pictures, args->limit, args->withMaps, args->allowLarge,

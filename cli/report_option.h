@@ -12,6 +12,11 @@
 
 namespace tintwell::cli {
 
+// The help of check's and convert's --report PAGE.
+inline constexpr const char* kCheckReportHelp =
+    "Write an HTML page showing every picture's wrong pixels, colours and likely cause";
+inline constexpr const char* kConvertReportHelp = "Write an HTML page about the pictures that did not convert, and why";
+
 // The page `--report PAGE` writes, filled in as each picture is looked at
 // (from any worker), written once every picture is done.
 class PageNotes {

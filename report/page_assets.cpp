@@ -22,6 +22,10 @@ h3 { font-size: 14px; margin: 14px 0 4px; text-transform: uppercase; letter-spac
 .summary .clean .count { color: #1e7b34; }
 section { background: var(--paper); border: 1px solid var(--line); border-radius: 8px; padding: 16px 18px;
   margin: 0 0 18px; }
+/* A page of thousands lays out and paints only the pictures in sight. */
+section.picture { content-visibility: auto; contain-intrinsic-size: auto 900px; }
+/* Until the script fills it, a section holds the room a sprite's takes. */
+section.picture:empty { height: 900px; }
 .facts { margin: 0 0 10px; color: var(--soft); }
 .views { display: flex; gap: 14px; flex-wrap: wrap; }
 figure { margin: 0; flex: 1 1 440px; min-width: 0; }
@@ -63,20 +67,88 @@ const char* const kPageScript = R"js(
 (() => {
   const babyz = new Set(document.body.dataset.babyz.split(' ').map((h) => parseInt(h, 16)));
   const levels = [0.125, 0.25, 0.5, 1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64];
-  const maxMarks = 64;
+  const maxMarks = 64;  // rings at most
+  const maxLooked = 100000;  // marked pixels looked at for strays
 
-  for (const swatch of document.querySelectorAll('[data-rgb]')) swatch.style.backgroundColor = '#' + swatch.dataset.rgb;
+  const data = JSON.parse(document.getElementById('pictures').textContent);
 
-  const bytesOf = (dataUrl) => {
-    const text = atob(dataUrl.slice(dataUrl.indexOf(',') + 1));
+  // An element with its attributes and children; outside text only ever
+  // becomes a text node.
+  const make = (tag, attributes = {}, ...children) => {
+    const element = document.createElement(tag);
+    for (const [name, value] of Object.entries(attributes)) element.setAttribute(name, value);
+    element.append(...children);
+    return element;
+  };
+  const swatch = (hex) => {
+    const box = make('span', { class: 'swatch' });
+    box.style.backgroundColor = '#' + hex;
+    return [box, make('span', { class: 'hex' }, hex)];
+  };
+  const figure = (caption, content) =>
+    make('figure', {}, make('figcaption', {}, caption),
+      make('div', { class: 'frame' }, make('div', { class: 'layer' }, content,
+        document.createElementNS('http://www.w3.org/2000/svg', 'svg'))));
+
+  // A picture's section, from its data.
+  const build = (section, picture) => {
+    section.append(make('h2', {}, picture.name), make('p', { class: 'facts' }, picture.facts));
+    if (picture.png) {
+      const img = make('img', { class: 'shown', alt: 'The picture', width: picture.w, height: picture.h,
+        'data-x': picture.x, 'data-y': picture.y });
+      img.src = 'data:image/png;base64,' + picture.png;
+      section.append(make('div', { class: 'views' },
+        figure('As Tintwell read it', img),
+        figure('Map: wrong pixels magenta, the rest grey', make('canvas', { class: 'map' }))),
+      make('div', { class: 'zoom' },
+        make('button', { type: 'button', 'data-out': '' }, '\u2212'), make('output', { class: 'level' }, '1\u00d7'),
+        make('button', { type: 'button', 'data-in': '' }, '+'), make('button', { type: 'button', 'data-fit': '' }, 'Fit'),
+        make('button', { type: 'button', 'data-all': '', hidden: '' }, 'All wrong colours'),
+        make('span', { class: 'hint' })));
+      for (const svg of section.querySelectorAll('svg')) {
+        svg.setAttribute('class', 'marks');
+        svg.setAttribute('aria-hidden', 'true');
+      }
+    } else {
+      section.append(make('p', { class: 'note' },
+        'Not shown: this page already holds as many pictures as a browser opens quickly.'));
+    }
+    const body = make('tbody');
+    for (const [key, hex, nearest, slot, pixels, x, y, fix, nothing] of picture.rows) {
+      body.append(make('tr', { 'data-key': key, tabindex: 0 }, make('td', {}, ...swatch(hex)),
+        make('td', {}, ...swatch(nearest)), make('td', {}, String(slot)), make('td', {}, pixels),
+        make('td', {}, `X ${x}, Y ${y}`),
+        make('td', { class: 'fix' }, ...(nothing ? [fix] : [make('span', { class: 'hex' }, nearest), ` (${fix})`]))));
+    }
+    if (picture.more) body.append(make('tr', { class: 'more' }, make('td', { colspan: 6 }, picture.more)));
+    const head = make('tr', {}, ...['Colour', 'Nearest Babyz colour', 'Slot', 'Pixels', 'First at', 'fix makes it']
+      .map((title) => make('th', {}, title)));
+    section.append(make('table', { class: 'colours' },
+      make('caption', {}, 'Wrong colours, by first pixel' +
+        (picture.png && picture.rows.length ? ': choose one to mark only its pixels' : '')),
+      make('thead', {}, head), body));
+    const cause = make('div', { class: 'cause' }, make('h3', {}, 'Likely cause'));
+    if (!picture.causes.length) {
+      cause.append(make('p', {}, data.unexplained[0]), make('p', { class: 'todo' }, data.unexplained[1]));
+    }
+    for (const [first, fault] of picture.causes) {
+      const [what, todo] = data.causes[fault];
+      cause.append(make('p', {}, first + what), make('p', { class: 'todo' }, 'What to do: ' + todo));
+    }
+    section.append(cause, make('div', { class: 'fix' }, make('h3', {}, 'What fix would do'), make('p', {}, picture.fix)));
+  };
+
+  const bytesOf = (base64) => {
+    const text = atob(base64);
     const bytes = new Uint8Array(text.length);
     for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
     return bytes;
   };
 
   class View {
-    constructor(section) {
+    constructor(section, png) {
       this.section = section;
+      this.png = png;
       this.img = section.querySelector('img.shown');
       this.map = section.querySelector('canvas.map');
       this.frames = [...section.querySelectorAll('.frame')];
@@ -90,7 +162,7 @@ const char* const kPageScript = R"js(
 
     async load() {
       // Decoded as stored: no colour management may move a colour.
-      const blob = new Blob([bytesOf(this.img.src)], { type: 'image/png' });
+      const blob = new Blob([bytesOf(this.png)], { type: 'image/png' });
       const bitmap = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
       const w = (this.w = bitmap.width);
       const h = (this.h = bitmap.height);
@@ -125,21 +197,35 @@ const char* const kPageScript = R"js(
       const context = this.map.getContext('2d');
       const out = context.createImageData(this.w, this.h);
       const data = out.data;
-      this.strays = [];
+      const marked = [];
       for (let i = 0; i < this.w * this.h; ++i) {
         if (this.marked(i)) {
           data[4 * i] = 255; data[4 * i + 1] = 0; data[4 * i + 2] = 255;
-          if (this.strays.length <= maxMarks) this.strays.push(i);
+          if (marked.length <= maxLooked) marked.push(i);
         } else {
           data[4 * i] = data[4 * i + 1] = data[4 * i + 2] = this.grey[i];
         }
         data[4 * i + 3] = 255;
       }
       context.putImageData(out, 0, 0);
+      // Strays: marked pixels with no other within two pixels, which are
+      // easily missed; an edge of wrong pixels shows well enough.
+      this.strays = [];
+      if (marked.length <= maxLooked) {
+        const isMarked = new Set(marked);
+        for (const i of marked) {
+          const x = i % this.w, y = Math.floor(i / this.w);
+          let alone = true;
+          for (let dy = -2; dy <= 2 && alone; ++dy)
+            for (let dx = -2; dx <= 2 && alone; ++dx)
+              if ((dx || dy) && x + dx >= 0 && x + dx < this.w && isMarked.has(i + dy * this.w + dx)) alone = false;
+          if (alone) this.strays.push(i);
+        }
+      }
       this.drawMarks();
     }
 
-    // A ring around each wrong pixel, when they are few enough to be missed.
+    // A ring around each stray pixel, when they are few.
     drawMarks() {
       const few = this.strays.length <= maxMarks;
       const radius = Math.max(1.5, 9 / this.zoom);
@@ -234,27 +320,29 @@ const char* const kPageScript = R"js(
     }
   }
 
-  // Pictures are decoded as they come near the window, so that a page of
-  // thousands opens at once.
-  const views = new Map();
+  // Sections are built and their pictures decoded as they come near the
+  // window, so that a page of thousands opens at once.
+  const pictures = new Map();
   const observer = new IntersectionObserver((entries) => {
     for (const entry of entries) {
       if (!entry.isIntersecting) continue;
-      observer.unobserve(entry.target);
-      const view = views.get(entry.target);
+      const section = entry.target;
+      observer.unobserve(section);
+      const picture = pictures.get(section);
+      build(section, picture);
+      if (!picture.png) continue;
+      const view = new View(section, picture.png);
+      view.wire();
       view.load().catch((error) => {
-        entry.target.dataset.ready = 'failed';
-        entry.target.querySelector('.hint').textContent = 'This picture could not be shown: ' + error;
+        section.dataset.ready = 'failed';
+        section.querySelector('.hint').textContent = 'This picture could not be shown: ' + error;
       });
     }
   }, { rootMargin: '600px' });
-  for (const section of document.querySelectorAll('section.picture')) {
-    if (!section.querySelector('img.shown')) continue;
-    const view = new View(section);
-    view.wire();
-    views.set(section, view);
+  document.querySelectorAll('section.picture').forEach((section, i) => {
+    pictures.set(section, data.pictures[i]);
     observer.observe(section);
-  }
+  });
 })();
 )js";
 

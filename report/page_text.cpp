@@ -51,7 +51,11 @@ std::string Escaped(unsigned char c) {
 
 }  // namespace
 
-std::string HtmlText(std::string_view text) {
+namespace {
+
+// The text as shown: control characters and bytes that are not UTF-8 as C
+// escapes, a backslash doubled; with html, & < > " ' as references too.
+std::string Shown(std::string_view text, bool references) {
     std::string html;
     html.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -76,11 +80,11 @@ std::string HtmlText(std::string_view text) {
             continue;
         }
         switch (c) {
-            case '&': html += "&amp;"; break;
-            case '<': html += "&lt;"; break;
-            case '>': html += "&gt;"; break;
-            case '"': html += "&quot;"; break;
-            case '\'': html += "&#39;"; break;
+            case '&': html += references ? "&amp;" : "&"; break;
+            case '<': html += references ? "&lt;" : "<"; break;
+            case '>': html += references ? "&gt;" : ">"; break;
+            case '"': html += references ? "&quot;" : "\""; break;
+            case '\'': html += references ? "&#39;" : "'"; break;
             case '\\': html += "\\\\"; break;
             default:
                 if (c < 0x20 || c == 0x7F)
@@ -91,6 +95,26 @@ std::string HtmlText(std::string_view text) {
         ++i;
     }
     return html;
+}
+
+}  // namespace
+
+std::string HtmlText(std::string_view text) { return Shown(text, true); }
+
+std::string JsonText(std::string_view text) {
+    std::string json = "\"";
+    for (const char c : Shown(text, false)) {
+        switch (c) {
+            case '"': json += "\\\""; break;
+            case '\\': json += "\\\\"; break;
+            // Nothing that could end the script element or start markup.
+            case '<': json += "\\u003c"; break;
+            case '>': json += "\\u003e"; break;
+            case '&': json += "\\u0026"; break;
+            default: json += c;
+        }
+    }
+    return json + "\"";
 }
 
 std::string Base64(std::span<const std::uint8_t> bytes) {

@@ -16,6 +16,10 @@ namespace tintwell::report {
 // line shows ("\n", "\x9b"), so a name reads the same in both.
 std::string HtmlText(std::string_view text);
 
+// Outside text, shown as HtmlText shows it, as a JSON string (quoted) that is
+// safe inside a script element of data: no < > or & is left in it.
+std::string JsonText(std::string_view text);
+
 std::string Base64(std::span<const std::uint8_t> bytes);
 
 // SHA-256, for the Content-Security-Policy's hashes of the page's own script

@@ -79,51 +79,55 @@ CauseWords WordsOf(Fault fault) {
     return {"", ""};
 }
 
-std::string Swatch(Colour colour) {
-    return "<span class=\"swatch\" data-rgb=\"" + HexOf(colour) + "\"></span><span class=\"hex\">" + HexOf(colour) +
-           "</span>";
+std::string Quoted(const std::string& text) { return JsonText(text); }
+
+// The words of every cause, once for the page: [what, what to do] by fault,
+// then the two paragraphs for colours no single cause explains.
+std::string WordsJson() {
+    std::string json = "\"causes\":[";
+    for (const Fault fault : {Fault::WidenedByShifting, Fault::GreenInSixBits, Fault::WindowsPalette,
+                              Fault::SmoothedEdges, Fault::ColourProfile}) {
+        const CauseWords words = WordsOf(fault);
+        if (json.back() != '[') json += ',';
+        json += '[';
+        json += Quoted(words.what) + "," + Quoted(words.todo) + "]";
+    }
+    json += "],\"unexplained\":[" +
+            Quoted("No single cause explains these colours: they may have been picked by hand, pasted from "
+                   "another picture, or made by a filter.") +
+            "," +
+            Quoted("Draw with the Babyz palette loaded in the paint program (tintwell-cli palette gpl), and pick "
+                   "colours only from it.") +
+            "]";
+    return json;
 }
 
-void WriteWrongPicture(const PictureEntry& entry, std::size_t index, const Sink& out) {
+// What the page's script builds a picture's section from, once it comes
+// into view: a page of thousands then holds little more than their data.
+std::string PictureJson(const PictureEntry& entry) {
     std::uint64_t wrongPixels = entry.morePixels;
     for (const auto& wrong : entry.listed) wrongPixels += wrong.count;
     const std::uint64_t colours = entry.listed.size() + entry.moreColours;
-    std::string html = "<section class=\"picture\" id=\"picture-" + std::to_string(index + 1) + "\">\n<h2>" +
-                       HtmlText(entry.name) + "</h2>\n<p class=\"facts\">" + Number(entry.width) + " \u00d7 " +
-                       Number(entry.height) + " pixels: " + Plural(colours, "wrong colour", "wrong colours") + ", " +
-                       Plural(wrongPixels, "pixel", "pixels") + ".";
+    std::string facts = Number(entry.width) + " \u00d7 " + Number(entry.height) +
+                        " pixels: " + Plural(colours, "wrong colour", "wrong colours") + ", " +
+                        Plural(wrongPixels, "pixel", "pixels") + ".";
     const bool cut = entry.shownWidth < entry.width || entry.shownHeight < entry.height;
     if (!entry.png.empty() && cut)
-        html += " Shown around its first wrong pixel: X " + std::to_string(entry.shownX) + " to " +
-                std::to_string(entry.shownX + entry.shownWidth - 1) + ", Y " + std::to_string(entry.shownY) + " to " +
-                std::to_string(entry.shownY + entry.shownHeight - 1) + ".";
-    html += "</p>\n";
-    out(html);
-    if (entry.png.empty()) {
-        out("<p class=\"note\">Not shown: this page already holds as many pictures as a browser opens "
-            "quickly.</p>\n");
-    } else {
-        out("<div class=\"views\">\n<figure><figcaption>As Tintwell read it</figcaption><div class=\"frame\">"
-            "<div class=\"layer\"><img class=\"shown\" alt=\"The picture\" width=\"" +
-            std::to_string(entry.shownWidth) + "\" height=\"" + std::to_string(entry.shownHeight) +
-            "\" data-x=\"" + std::to_string(entry.shownX) + "\" data-y=\"" + std::to_string(entry.shownY) +
-            "\" src=\"data:image/png;base64,");
-        out(Base64(entry.png));
-        out("\"><svg class=\"marks\" aria-hidden=\"true\"></svg></div></div></figure>\n"
-            "<figure><figcaption>Map: wrong pixels magenta, the rest grey</figcaption><div class=\"frame\">"
-            "<div class=\"layer\"><canvas class=\"map\"></canvas><svg class=\"marks\" aria-hidden=\"true\"></svg>"
-            "</div></div></figure>\n</div>\n"
-            "<div class=\"zoom\"><button type=\"button\" data-out title=\"Zoom out\">\u2212</button>"
-            "<output class=\"level\">1\u00d7</output><button type=\"button\" data-in title=\"Zoom in\">+</button>"
-            "<button type=\"button\" data-fit>Fit</button><button type=\"button\" data-all hidden>All wrong "
-            "colours</button><span class=\"hint\">Wheel over a picture to zoom; a ring marks each of a few wrong "
-            "pixels.</span></div>\n");
+        facts += " Shown around its first wrong pixel: X " + std::to_string(entry.shownX) + " to " +
+                 std::to_string(entry.shownX + entry.shownWidth - 1) + ", Y " + std::to_string(entry.shownY) + " to " +
+                 std::to_string(entry.shownY + entry.shownHeight - 1) + ".";
+    std::string json = "{\"name\":" + Quoted(entry.name) + ",\"facts\":" + Quoted(facts);
+    if (!entry.png.empty()) {
+        json += ",\"x\":" + std::to_string(entry.shownX) + ",\"y\":" + std::to_string(entry.shownY) +
+                ",\"w\":" + std::to_string(entry.shownWidth) + ",\"h\":" + std::to_string(entry.shownHeight) +
+                ",\"png\":\"";
+        json += Base64(entry.png);
+        json += '"';
     }
 
-    html = "<table class=\"colours\"><caption>Wrong colours, by first pixel";
-    if (!entry.png.empty() && !entry.listed.empty()) html += ": choose one to mark only its pixels";
-    html += "</caption>\n<thead><tr><th>Colour</th><th>Nearest Babyz colour</th><th>Slot</th><th>Pixels</th>"
-            "<th>First at</th><th>fix makes it</th></tr></thead>\n<tbody>\n";
+    // Rows: [RRGGBB as a number, its hex, nearest hex, slot, pixels, x, y,
+    // what fix makes it, whether that is nothing].
+    json += ",\"rows\":[";
     std::size_t tooFar = 0;
     for (const auto& wrong : entry.listed) {
         const int slot = NearestPaletteSlot(wrong.colour);
@@ -131,48 +135,44 @@ void WriteWrongPicture(const PictureEntry& entry, std::size_t index, const Sink&
         const double distance = std::sqrt(SquaredDistance(wrong.colour, nearest));
         const bool far = distance > kDefaultMaxDistance;
         tooFar += far;
-        html += "<tr data-key=\"" + std::to_string(wrong.colour.Rrggbb()) + "\" tabindex=\"0\"><td>" +
-                Swatch(wrong.colour) + "</td><td>" + Swatch(nearest) + "</td><td>" + std::to_string(slot) +
-                "</td><td>" + Number(wrong.count) + "</td><td>X " + std::to_string(wrong.x) + ", Y " +
-                std::to_string(wrong.y) + "</td><td class=\"fix\">" +
-                (far ? "nothing: " + Decimal(distance) + " away, more than " + Decimal(kDefaultMaxDistance)
-                     : "<span class=\"hex\">" + HexOf(nearest) + "</span> (" + Decimal(distance) + " away)") +
-                "</td></tr>\n";
+        if (json.back() != '[') json += ',';
+        json += '[';
+        json += std::to_string(wrong.colour.Rrggbb()) + ",\"" + HexOf(wrong.colour) + "\",\"" +
+                HexOf(nearest) + "\"," + std::to_string(slot) + "," + Quoted(Number(wrong.count)) + "," +
+                std::to_string(wrong.x) + "," + std::to_string(wrong.y) + "," +
+                Quoted(far ? "nothing: " + Decimal(distance) + " away, more than " + Decimal(kDefaultMaxDistance)
+                           : Decimal(distance) + " away") +
+                (far ? ",1]" : ",0]");
     }
+    json += "]";
     if (entry.moreColours > 0)
-        html += "<tr class=\"more\"><td colspan=\"6\">and " + Plural(entry.moreColours, "more colour", "more colours") +
-                ", " + Plural(entry.morePixels, "pixel", "pixels") + "</td></tr>\n";
-    html += "</tbody></table>\n";
+        json += ",\"more\":" + Quoted("and " + Plural(entry.moreColours, "more colour", "more colours") + ", " +
+                                      Plural(entry.morePixels, "pixel", "pixels"));
 
-    html += "<div class=\"cause\"><h3>Likely cause</h3>";
-    if (entry.causes.empty()) {
-        html += "<p>No single cause explains these colours: they may have been picked by hand, pasted from "
-                "another picture, or made by a filter.</p><p class=\"todo\">Draw with the Babyz palette loaded "
-                "in the paint program (tintwell-cli palette gpl), and pick colours only from it.</p>";
-    }
+    // Causes: [what comes first, the fault's words by number].
+    json += ",\"causes\":[";
     for (const LikelyCause& cause : entry.causes) {
-        const CauseWords words = WordsOf(cause.fault);
-        html += "<p>";
-        if (!cause.explainsAll) html += "Of " + Plural(cause.colours, "colour", "colours") + ": ";
-        html += std::string(words.what) + "</p><p class=\"todo\">What to do: " + words.todo + "</p>";
+        if (json.back() != '[') json += ',';
+        json += '[';
+        json += Quoted(cause.explainsAll ? "" : "Of " + Plural(cause.colours, "colour", "colours") + ": ") +
+                "," + std::to_string(static_cast<int>(cause.fault)) + "]";
     }
-    html += "</div>\n<div class=\"fix\"><h3>What fix would do</h3><p>";
+    json += "],\"fix\":";
     if (colours > kMaxFixColours) {
-        html += "Nothing: fix repairs pictures with at most " + Number(kMaxFixColours) + " wrong colours.";
+        json += Quoted("Nothing: fix repairs pictures with at most " + Number(kMaxFixColours) + " wrong colours.");
     } else if (tooFar > 0) {
-        html += "Nothing, as it stands: " + Plural(tooFar, "colour is", "colours are") + " farther than " +
-                Decimal(kDefaultMaxDistance) +
-                " from every Babyz colour, no slip but a colour of its own. Repaint "
-                "them, or let fix take them too with a larger --max-distance.";
+        json += Quoted("Nothing, as it stands: " + Plural(tooFar, "colour is", "colours are") + " farther than " +
+                       Decimal(kDefaultMaxDistance) +
+                       " from every Babyz colour, no slip but a colour of its own. Repaint "
+                       "them, or let fix take them too with a larger --max-distance.");
     } else {
-        html += "It would write a copy (the name followed by .fixed.bmp) in which each colour above becomes the "
-                "Babyz colour beside it";
-        html += entry.moreColours > 0 ? ", and each colour not listed its nearest too, if none is farther than " +
-                                            Decimal(kDefaultMaxDistance) + "."
-                                      : ".";
+        json += Quoted("It would write a copy (the name followed by .fixed.bmp) in which each colour above becomes "
+                       "the Babyz colour beside it" +
+                       (entry.moreColours > 0 ? ", and each colour not listed its nearest too, if none is farther "
+                                                "than " + Decimal(kDefaultMaxDistance) + "."
+                                              : std::string(".")));
     }
-    html += "</p></div>\n</section>\n";
-    out(html);
+    return json + "}";
 }
 
 void WritePage(PageKind kind, const std::vector<PictureEntry>& entries, const Sink& out) {
@@ -207,9 +207,18 @@ void WritePage(PageKind kind, const std::vector<PictureEntry>& entries, const Si
         "</li>\n<li class=\"unreadable\"><span class=\"count\" data-count=\"unreadable\">" + Number(unreadable) +
         "</span>" + (check ? "could not be read" : "could not be converted") +
         "</li>\n<li class=\"clean\"><span class=\"count\" data-count=\"clean\">" + Number(clean) + "</span>" +
-        (check ? "clean" : "converted") + "</li>\n</ul>\n</header>\n<main>\n");
+        (check ? "clean" : "converted") + "</li>\n</ul>\n" +
+        (wrong > 0 ? "<p class=\"hint\">Zoom with the wheel over a picture, or with its buttons; a ring marks each "
+                     "stray wrong pixel. Choose a colour in a table to mark only its pixels.</p>\n"
+                   : "") +
+        "</header>\n<main>\n");
+    // An empty section per picture with wrong colours, filled by the script
+    // from the data below as it comes near the window.
+    std::string sections;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].state == PictureEntry::State::WrongColours) WriteWrongPicture(entries[i], i, out);
+        if (entries[i].state == PictureEntry::State::WrongColours)
+            sections += "<section class=\"picture\" id=\"picture-" + std::to_string(i + 1) + "\"></section>\n";
+    out(sections);
     if (unreadable > 0) {
         std::string html = std::string("<section class=\"unreadable\">\n<h2>") +
                            (check ? "Could not be read" : "Could not be converted") + "</h2>\n<ul class=\"reasons\">\n";
@@ -226,7 +235,17 @@ void WritePage(PageKind kind, const std::vector<PictureEntry>& entries, const Si
             if (entry.state == PictureEntry::State::Clean) html += "<li>" + HtmlText(entry.name) + "</li>\n";
         out(html + "</ul>\n</section>\n");
     }
-    out("</main>\n<script>");
+    // Data, never run: a script element of another type, every < > & in it
+    // written as \u escapes.
+    out("</main>\n<script type=\"application/json\" id=\"pictures\">{" + WordsJson() + ",\"pictures\":[\n");
+    bool first = true;
+    for (const auto& entry : entries) {
+        if (entry.state != PictureEntry::State::WrongColours) continue;
+        if (!first) out(",\n");
+        out(PictureJson(entry));
+        first = false;
+    }
+    out("\n]}</script>\n<script>");
     out(kPageScript);
     out("</script>\n</body>\n</html>\n");
 }

@@ -68,9 +68,10 @@ try {
   const context = await browser.newContext({ offline: true, viewport: { width: 1280, height: 900 } });
   const page = await context.newPage();
   const pageUrl = pathToFileURL(pagePath).href;
+  const pageUrls = new Set([pageUrl]);
   const fetched = [];
   page.on('request', (request) => {
-    if (request.url() !== pageUrl) fetched.push(request.url());
+    if (!pageUrls.has(request.url())) fetched.push(request.url());
   });
   const refused = [];
   page.on('requestfailed', (request) => refused.push(`${request.url()} ${request.failure()?.errorText}`));
@@ -86,6 +87,8 @@ try {
   page.on('pageerror', (error) => problems.push(String(error)));
 
   await page.goto(pageUrl);
+  // Sections are built as they come near the window: both are near.
+  await page.waitForFunction(() => document.querySelectorAll('section.picture h2').length === 2);
   const count = (kind) => page.textContent(`[data-count="${kind}"]`);
   assert.equal(await count('wrong'), '2');
   assert.equal(await count('unreadable'), '1');
@@ -102,7 +105,7 @@ try {
   const section = page.locator('section.picture').first();
   await section.scrollIntoViewIfNeeded();
   await page.waitForSelector('section.picture[data-ready="yes"]');
-  const marked = () => section.locator('canvas.map').evaluate((canvas) => {
+  const markedIn = (section) => section.locator('canvas.map').evaluate((canvas) => {
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     const places = [];
     for (let i = 0; i < canvas.width * canvas.height; ++i)
@@ -110,6 +113,7 @@ try {
         places.push([i % canvas.width, Math.floor(i / canvas.width)]);
     return places;
   });
+  const marked = () => markedIn(section);
   const sorted = (places) => [...places].sort((a, b) => a[1] - b[1] || a[0] - b[0]);
   const everyWrong = sorted([...strays[0xf0f0f0], ...strays[0x123456]]);
   assert.deepEqual(sorted(await marked()), everyWrong);
@@ -153,6 +157,38 @@ try {
   assert.deepEqual(dialogs, [], 'no script of a name ran');
   assert.deepEqual(fetched, [], 'nothing fetched');
   assert.deepEqual(problems, [], 'no error, no refused script or style');
+
+  // A page of many pictures builds only those near the window; one far down
+  // is built once scrolled to, and marks exactly its chosen colour's pixels.
+  const many = 60;
+  const names = Array.from({ length: many }, (_, i) => `many${String(i).padStart(2, '0')}.bmp`);
+  for (const name of names) fs.writeFileSync(path.join(work, name), bmp24(sprite));
+  const manyPath = path.join(work, 'many.html');
+  try {
+    execFileSync(cli, ['check', '--report', manyPath, ...names], { cwd: work, stdio: 'pipe' });
+  } catch (error) {
+    assert.equal(error.status, 1);
+  }
+  const manyUrl = pathToFileURL(manyPath).href;
+  pageUrls.add(manyUrl);
+  await page.goto(manyUrl);
+  assert.equal(await count('wrong'), String(many));
+  await page.waitForSelector('section.picture[data-ready="yes"]');
+  const built = await page.locator('section.picture h2').count();
+  assert.ok(built >= 1 && built < 10, `only the sections near the window are built (${built})`);
+  const last = page.locator('section.picture').last();
+  await last.scrollIntoViewIfNeeded();
+  await page.waitForSelector(`section.picture:last-of-type[data-ready="yes"]`);
+  assert.equal(await last.locator('h2').textContent(), names[many - 1]);
+  assert.deepEqual(sorted(await markedIn(last)), everyWrong);
+  await last.locator(`tr[data-key="${0x123456}"]`).click();
+  assert.deepEqual(sorted(await markedIn(last)), sorted(strays[0x123456]));
+  assert.equal(await page.locator('tr.chosen').count(), 1, 'only the chosen row of that picture');
+  await last.locator('button[data-in]').click();
+  assert.ok(Number(await last.getAttribute('data-zoom')) > before, 'its zoom works');
+  assert.deepEqual(dialogs, []);
+  assert.deepEqual(fetched, []);
+  assert.deepEqual(problems, []);
 
   // And the policy refuses what the page never asks for: a picture from
   // elsewhere, and a script in the page not its own. The browser tells of

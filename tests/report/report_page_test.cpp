@@ -1,7 +1,9 @@
 // The report page as written: outside text shown as text, nothing loaded from
 // elsewhere, the counts, and a page bounded whatever the pictures. The page in
 // a real browser: report_page_browser_test.mjs.
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -65,22 +67,31 @@ std::string Between(const std::string& html, const std::string& open, const std:
 }
 
 TEST(PageText, OutsideTextIsShownAsTextAndEveryByteReadable) {
+    // As HTML text, and as a JSON string in the page's data, which the script
+    // shows as text: the same characters, and no < > & that could end the
+    // data's element or start markup.
     struct Case {
         std::string text;
         std::string html;
+        std::string json;
     };
     const Case cases[] = {
-        {"<img src=x onerror=alert(1)>.bmp", "&lt;img src=x onerror=alert(1)&gt;.bmp"},
-        {"a\"b'c&d", "a&quot;b&#39;c&amp;d"},
-        {"</script><script>x()</script>", "&lt;/script&gt;&lt;script&gt;x()&lt;/script&gt;"},
-        {"line\nbreak\ttab\x1b[31m", "line\\nbreak\\ttab\\x1b[31m"},
-        {"back\\slash", "back\\\\slash"},
-        {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},      // UTF-8 stays
-        {"bad\x9b\xff", "bad\\x9b\\xff"},                                // not UTF-8
-        {"c1\xc2\x85", "c1\\u0085"},                                      // a C1 control
-        {"overlong\xc0\xaf", "overlong\\xc0\\xaf"},
+        {"<img src=x onerror=alert(1)>.bmp", "&lt;img src=x onerror=alert(1)&gt;.bmp",
+         R"("\u003cimg src=x onerror=alert(1)\u003e.bmp")"},
+        {"a\"b'c&d", "a&quot;b&#39;c&amp;d", R"("a\"b'c\u0026d")"},
+        {"</script><script>x()</script>", "&lt;/script&gt;&lt;script&gt;x()&lt;/script&gt;",
+         R"("\u003c/script\u003e\u003cscript\u003ex()\u003c/script\u003e")"},
+        {"line\nbreak\ttab\x1b[31m", "line\\nbreak\\ttab\\x1b[31m", R"("line\\nbreak\\ttab\\x1b[31m")"},
+        {"back\\slash", "back\\\\slash", R"("back\\\\slash")"},
+        {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac", "\"caf\xc3\xa9 \xe2\x82\xac\""},  // UTF-8 stays
+        {"bad\x9b\xff", "bad\\x9b\\xff", R"("bad\\x9b\\xff")"},                                   // not UTF-8
+        {"c1\xc2\x85", "c1\\u0085", R"("c1\\u0085")"},                                             // a C1 control
+        {"overlong\xc0\xaf", "overlong\\xc0\\xaf", R"("overlong\\xc0\\xaf")"},
     };
-    for (const auto& c : cases) EXPECT_EQ(HtmlText(c.text), c.html) << c.text;
+    for (const auto& c : cases) {
+        EXPECT_EQ(HtmlText(c.text), c.html) << c.text;
+        EXPECT_EQ(JsonText(c.text), c.json) << c.text;
+    }
 }
 
 TEST(PageText, Sha256AndBase64AreTheStandardOnes) {
@@ -112,7 +123,7 @@ TEST(ReportPage, CountsEachKindShowsHostileNamesAsTextAndLoadsNothing) {
     EXPECT_NE(html.find("data-count=\"clean\">2<"), std::string::npos);
     EXPECT_EQ(html.find("map not written"), std::string::npos);
     // Outside text only as text: no tag of it survives.
-    EXPECT_NE(html.find("&lt;img src=x onerror=alert(1)&gt;.bmp"), std::string::npos);
+    EXPECT_NE(html.find(R"("name":"\u003cimg src=x onerror=alert(1)\u003e.bmp")"), std::string::npos);
     EXPECT_EQ(html.find("<img src=x"), std::string::npos);
     EXPECT_EQ(html.find("<b>"), std::string::npos);
     EXPECT_EQ(html.find("<script>alert"), std::string::npos);
@@ -145,6 +156,12 @@ TEST(ReportPage, CountsEachKindShowsHostileNamesAsTextAndLoadsNothing) {
     EXPECT_NE(policy.find("script-src 'sha256-" + Base64(Sha256(script)) + "'"), std::string::npos) << policy;
     EXPECT_NE(policy.find("style-src 'sha256-" + Base64(Sha256(style)) + "'"), std::string::npos) << policy;
     EXPECT_EQ(html.find("<script", html.find("<script>") + 1), std::string::npos) << "one script only";
+    // The pictures' data is the one other script element, of a type never
+    // run, and holds no markup.
+    const std::string data = Between(html, "<script type=\"application/json\" id=\"pictures\">", "</script>");
+    EXPECT_NE(data.find("\"pictures\":[\n{\"name\":"), std::string::npos);
+    EXPECT_EQ(data.find_first_of("<>&"), std::string::npos);
+    EXPECT_EQ(html.find("<script"), html.find("<script type=\"application/json\" id=\"pictures\">"));
 }
 
 TEST(ReportPage, ShowsALargePictureAroundItsFirstWrongPixelAndBoundsThePage) {
@@ -157,7 +174,7 @@ TEST(ReportPage, ShowsALargePictureAroundItsFirstWrongPixelAndBoundsThePage) {
         survey.listed.push_back({kWrong, 16384, 0, 8192});
         page.WrongColours(0, "huge.bmp", picture, survey, {});
         const std::string html = page.Html();
-        EXPECT_NE(html.find("width=\"1024\" height=\"1024\" data-x=\"0\" data-y=\"7680\""), std::string::npos);
+        EXPECT_NE(html.find(R"("x":0,"y":7680,"w":1024,"h":1024,"png":")"), std::string::npos);
         EXPECT_NE(html.find("Shown around its first wrong pixel: X 0 to 1023, Y 7680 to 8703."), std::string::npos);
         EXPECT_LT(html.size(), 200'000u);
     }
@@ -177,25 +194,25 @@ TEST(ReportPage, ShowsALargePictureAroundItsFirstWrongPixelAndBoundsThePage) {
         const std::string html = page.Html();
         std::uint64_t shown = 0;
         int whole = 0, smaller = 0, none = 0;
-        const std::regex size(R"re(<img class="shown" alt="The picture" width="(\d+)" height="(\d+)")re");
+        const std::regex size(R"re("w":(\d+),"h":(\d+),"png":")re");
         for (auto it = std::sregex_iterator(html.begin(), html.end(), size); it != std::sregex_iterator(); ++it) {
             const auto w = std::stoull((*it)[1]), h = std::stoull((*it)[2]);
             shown += w * h;
             (w == 1024 ? whole : smaller) += 1;
         }
-        for (auto at = html.find("Not shown:"); at != std::string::npos; at = html.find("Not shown:", at + 1)) ++none;
+        // A picture not shown has no part of it in the page's data.
+        const std::regex unshown(R"re(\{"name":"[^"]*","facts":"[^"]*","rows")re");
+        none = static_cast<int>(std::distance(std::sregex_iterator(html.begin(), html.end(), unshown), std::sregex_iterator()));
         EXPECT_LE(shown, kPageShownPixels);
         EXPECT_EQ(whole, 32);
         EXPECT_EQ(whole + smaller + none, kPictures);
         EXPECT_GT(none, 0);
         EXPECT_NE(html.find("data-count=\"wrong\">40<"), std::string::npos);
         // Each table lists kMaxListedColours colours and sums up the rest.
-        const std::string first = Between(html, "<tbody>", "</tbody>");
-        std::size_t rows = 0;
-        for (auto at = first.find("<tr data-key="); at != std::string::npos; at = first.find("<tr data-key=", at + 1))
-            ++rows;
-        EXPECT_EQ(rows, kMaxListedColours);
-        EXPECT_NE(first.find("and 44 more colours, 88 pixels"), std::string::npos);
+        const std::string first = Between(html, "{\"name\":\"p0.bmp\"", "}");
+        const std::string rows = Between(first, "\"rows\":[", "]]");
+        EXPECT_EQ(static_cast<std::size_t>(std::count(rows.begin(), rows.end(), '[')), kMaxListedColours);
+        EXPECT_NE(first.find("\"more\":\"and 44 more colours, 88 pixels\""), std::string::npos);
     }
 }
 
