@@ -5,6 +5,7 @@
 
 #include "bitmap/picture_kind.h"
 #include "conversion/colour_text.h"
+#include "files/utf8_path.h"
 
 namespace tintwell::window_rules {
 
@@ -31,10 +32,8 @@ private:
 };
 
 bool IsRegularFile(const std::string& utf8) {
-    // As UTF-8 whatever the system's code page.
-    const std::filesystem::path path(std::u8string(utf8.begin(), utf8.end()));
     std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
+    return std::filesystem::is_regular_file(files::PathFromUtf8(utf8), error);
 }
 
 }  // namespace

@@ -12,16 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include "files/utf8_path.h"
+
 namespace tintwell::testing {
 
 // Paths are UTF-8 strings in the program and its tests; std::filesystem takes a
 // plain string in the system's code page, which on Windows is not UTF-8.
-inline std::filesystem::path PathOf(const std::string& utf8) { return std::u8string(utf8.begin(), utf8.end()); }
-
-inline std::string Utf8Of(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
+inline std::filesystem::path PathOf(const std::string& utf8) { return files::PathFromUtf8(utf8); }
+inline std::string Utf8Of(const std::filesystem::path& path) { return files::Utf8FromPath(path); }
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempDir {
