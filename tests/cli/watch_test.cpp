@@ -161,6 +161,47 @@ TEST(CliWatch, ConvertsEachSaveOnceItIsCompleteAndStopsCleanlyOnCtrlC) {
     for (const auto& name : dir.Listing()) EXPECT_EQ(name.find(".unfinished-"), std::string::npos) << name;
 }
 
+// Saved in two opens, as programs that write a header and then the pixels
+// do: the first half, closed, and 30 ms later the rest. The pause is shorter
+// than the wait for a save to settle, so each is read once, whole; never
+// between the two, where it is a truncated bitmap.
+TEST(CliWatch, APictureSavedInTwoOpensCloseTogetherIsReadOnceWhole) {
+    TempDir dir;
+    testing::PrepareToInterrupt();
+    CliRun run({"watch", testing::Utf8Of(dir.Path())});
+    ASSERT_TRUE(WaitFor([&] { return run.OutSoFar().find(": watching\n") != std::string::npos; }, 20s))
+        << run.OutSoFar();
+
+    // Several, so that a read between the opens cannot slip by on timing.
+    std::vector<std::string> names;
+    for (int i = 0; i < 8; ++i) {
+        names.push_back("two-opens-" + std::to_string(i) + ".bmp");
+        const Bytes picture = Picture(i);
+        const std::size_t half = picture.size() / 2;
+        {
+            std::ofstream out(PathOf(dir.File(names.back())), std::ios::binary);
+            out.write(reinterpret_cast<const char*>(picture.data()), static_cast<std::streamsize>(half));
+        }
+        std::this_thread::sleep_for(30ms);
+        {
+            std::ofstream out(PathOf(dir.File(names.back())), std::ios::binary | std::ios::app);
+            out.write(reinterpret_cast<const char*>(picture.data() + half),
+                      static_cast<std::streamsize>(picture.size() - half));
+        }
+    }
+    ASSERT_TRUE(WaitFor([&] { return ConvertedCounts(run.OutSoFar()).size() == names.size(); }, 20s))
+        << run.OutSoFar();
+    std::this_thread::sleep_for(500ms);  // a second conversion would show by now
+
+    ASSERT_TRUE(run.Interrupt(testing::kInterruptions[0]));
+    const CliResult result = run.Finish();
+    EXPECT_EQ(result.status, testing::kInterruptions[0].status);
+    EXPECT_EQ(result.err, "");
+    const auto counts = ConvertedCounts(result.out);
+    for (const auto& name : names) EXPECT_EQ(counts.count(dir.File(name)) ? counts.at(dir.File(name)) : 0, 1) << name;
+    ExpectBafsMatchAFreshConvert(dir, names);
+}
+
 TEST(CliWatch, SaysOnceAtTheStartWhichFoldersSendNoEventsAndWhichCannotBeWatched) {
 #ifdef _WIN32
     GTEST_SKIP() << "no folder without change events can be made under Wine; Linux's /proc stands in there";
