@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "conversion/palette.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/folder_contents.h"
@@ -333,6 +334,38 @@ TEST(CliFaults, AnOutputStreamThatFailsIsAnErrorThatLeavesNoUnfinishedFile) {
         for (const std::string& name : dir.Listing())
             EXPECT_EQ(name.find(".unfinished-"), std::string::npos) << name;
     }
+}
+
+// The work stops at the first write that fails, not only the output: with
+// its reader gone, check maps the first picture, fails to say so, and starts
+// no other. Each picture's lines (400 wrong colours) are more than the C
+// library holds back, so its own report is what reaches the pipe and fails.
+TEST(CliFaults, AFailedWriteToStandardOutputStopsTheWorkAtOnce) {
+    TempDir dir;
+    std::vector<Colour> wrong;
+    for (int i = 0; wrong.size() < 400; ++i) {
+        const Colour colour = MakeColour(0xA5, static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>(i / 256));
+        bool inPalette = false;
+        for (std::size_t slot = 0; slot < 256; ++slot) inPalette = inPalette || PaletteColour(slot) == colour;
+        if (!inPalette) wrong.push_back(colour);
+    }
+    std::vector<std::string> args = {"check", "--map", "--limit", "400"};
+    for (int i = 0; i < 10; ++i) {
+        args.push_back("wrong-" + std::to_string(i) + ".bmp");
+        WriteBytes(dir.File(args.back()), Bmp24(20, 20, wrong));
+    }
+    ChildSetup child;
+    child.outputClosed = true;
+    child.folder = dir.Path().string();
+
+    const CliResult result = testing::RunCli(args, child);
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "tintwell-cli: standard output: Closed by the program reading it\n");
+    std::vector<std::string> maps;
+    for (const std::string& name : dir.Listing())
+        if (name.ends_with(".map.bmp")) maps.push_back(name);
+    EXPECT_EQ(maps, std::vector<std::string>{"wrong-0.bmp.map.bmp"});
 }
 
 // Whether a thread of process `pid` is blocked writing into a pipe.
