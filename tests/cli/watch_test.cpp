@@ -84,6 +84,17 @@ void ExpectBafsMatchAFreshConvert(const TempDir& dir, const std::vector<std::str
         EXPECT_EQ(ReadBytes(dir.File(name + ".baf")), ReadBytes(fresh.File(name + ".baf"))) << name;
 }
 
+// Ctrl-C ends the watch quietly, and it had converted each picture exactly once, right.
+void ExpectStoppedHavingConvertedEachOnce(CliRun& run, const TempDir& dir, const std::vector<std::string>& names) {
+    ASSERT_TRUE(run.Interrupt(testing::kInterruptions[0]));
+    const CliResult result = run.Finish();
+    EXPECT_EQ(result.status, testing::kInterruptions[0].status);
+    EXPECT_EQ(result.err, "");
+    const auto counts = ConvertedCounts(result.out);
+    for (const auto& name : names) EXPECT_EQ(counts.count(dir.File(name)) ? counts.at(dir.File(name)) : 0, 1) << name;
+    ExpectBafsMatchAFreshConvert(dir, names);
+}
+
 TEST(CliWatch, ConvertsEachSaveOnceItIsCompleteAndStopsCleanlyOnCtrlC) {
     TempDir dir;
     const std::string folder = testing::Utf8Of(dir.Path());
@@ -193,13 +204,7 @@ TEST(CliWatch, APictureSavedInTwoOpensCloseTogetherIsReadOnceWhole) {
         << run.OutSoFar();
     std::this_thread::sleep_for(500ms);  // a second conversion would show by now
 
-    ASSERT_TRUE(run.Interrupt(testing::kInterruptions[0]));
-    const CliResult result = run.Finish();
-    EXPECT_EQ(result.status, testing::kInterruptions[0].status);
-    EXPECT_EQ(result.err, "");
-    const auto counts = ConvertedCounts(result.out);
-    for (const auto& name : names) EXPECT_EQ(counts.count(dir.File(name)) ? counts.at(dir.File(name)) : 0, 1) << name;
-    ExpectBafsMatchAFreshConvert(dir, names);
+    ExpectStoppedHavingConvertedEachOnce(run, dir, names);
 }
 
 TEST(CliWatch, SaysOnceAtTheStartWhichFoldersSendNoEventsAndWhichCannotBeWatched) {
@@ -335,13 +340,7 @@ TEST(CliWatch, ConvertsAPictureHoweverItAppearsButOnlyOnceItsWriterIsDone) {
     ASSERT_TRUE(WaitFor([&] { return Exists(dir.File("held.bmp.baf")); }, 20s)) << run.OutSoFar();
     std::this_thread::sleep_for(500ms);  // a second conversion would show by now
 
-    ASSERT_TRUE(run.Interrupt(testing::kInterruptions[0]));
-    const CliResult result = run.Finish();
-    EXPECT_EQ(result.status, testing::kInterruptions[0].status);
-    EXPECT_EQ(result.err, "");
-    const auto counts = ConvertedCounts(result.out);
-    for (const auto& name : names) EXPECT_EQ(counts.count(dir.File(name)) ? counts.at(dir.File(name)) : 0, 1) << name;
-    ExpectBafsMatchAFreshConvert(dir, names);
+    ExpectStoppedHavingConvertedEachOnce(run, dir, names);
 }
 
 TEST(CliWatch, StoppedDuringItsFirstLookItNeverSaysItIsWatching) {
