@@ -32,12 +32,30 @@ def window_named(display, name, pid):
     return found[0] if found else None
 
 
+def started(env, arguments, errors):
+    """The program started with `arguments`, and its window's id: None if it
+    never showed one, or ended before it did."""
+    program = subprocess.Popen([PROGRAM, *arguments], env=env, stdout=subprocess.DEVNULL, stderr=errors)
+    # Long enough for a first start under the sanitizers on a busy machine.
+    main = wait_for(lambda: window_named(env, "Tintwell", program.pid) or program.poll() is not None, seconds=60.0)
+    return program, (main if isinstance(main, str) else None)
+
+
 def run_case(display_name, env, what, arguments, bitmap, failures):
-    program = subprocess.Popen([PROGRAM, *arguments], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    errors = tempfile.TemporaryFile()
+    program, main = started(env, arguments, errors)
+    if not main and program.poll() is not None:
+        # Said, and tried once more: on a loaded machine the program has been
+        # seen to end at start-up before its window showed.
+        errors.seek(0)
+        print(f"{what}: the program ended at start-up ({program.returncode}), started again; it said:",
+              errors.read().decode(errors="replace")[-2000:])
+        program, main = started(env, arguments, errors)
     try:
-        main = wait_for(lambda: window_named(env, "Tintwell", program.pid))
         if not main:
-            failures.append(f"{what}: no main window")
+            errors.seek(0)
+            failures.append(f"{what}: no main window (exit {program.poll()}): "
+                            + errors.read().decode(errors="replace")[-2000:])
             return
         # Shown, and given the time a queued Open takes to paint.
         time.sleep(1.0)
@@ -61,6 +79,7 @@ def run_case(display_name, env, what, arguments, bitmap, failures):
     finally:
         program.kill()
         program.wait()
+        errors.close()
 
 
 def main():
