@@ -73,7 +73,7 @@ ZeroBlock::~ZeroBlock() {
     constexpr std::size_t kMostStretches = 256;
     std::array<std::uint16_t, kMostStretches> stretches;
     std::size_t written = 0;
-    bool writtenOver = WrittenWords(bytes_) > 2 * kMostStretches;
+    bool writtenOver = writtenAll_ || WrittenWords(bytes_) > 2 * kMostStretches;
     for (std::size_t w = 0; !writtenOver && w < WrittenWords(bytes_); ++w) {
         if (written_[w] == 0) continue;
         writtenOver = written == kMostStretches;

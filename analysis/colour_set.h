@@ -27,11 +27,14 @@ public:
     }
     // Notes that the line of byte `offset` may no longer be zero.
     void Written(std::size_t offset) { written_[offset >> 12] |= std::uint64_t{1} << (offset >> 6 & 63); }
+    // Notes that any line may be: the block goes back to the system whole.
+    void WrittenAll() { writtenAll_ = true; }
 
 private:
     std::size_t bytes_;
     unsigned char* data_;
     std::uint64_t* written_;  // one bit for each 64-byte line of data_
+    bool writtenAll_ = false;
 };
 
 // One bit for each of the 2^24 colours (2 MiB), so that which colours a
@@ -56,6 +59,18 @@ public:
         word |= bit;
         block_.Written(index * sizeof(std::uint64_t));
         return added;
+    }
+
+    // For a picture of so many colours that its bits will be all over the
+    // set: no line is noted any more, and the block goes back to the system
+    // whole. Only then may InsertUnnoted be used.
+    void NoteWrittenAll() { block_.WrittenAll(); }
+    // The same as Insert, 1 for true, without noting the line.
+    std::uint32_t InsertUnnoted(Colour colour) {
+        std::uint64_t& word = words_[colour.RedLowWord() >> 6];
+        const std::uint64_t before = word;
+        word = before | std::uint64_t{1} << (colour.RedLowWord() & 63);
+        return static_cast<std::uint32_t>(~before >> (colour.RedLowWord() & 63) & 1);
     }
 
 private:

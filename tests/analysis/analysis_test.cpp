@@ -109,6 +109,109 @@ TEST(SurveyTest, CountsEveryPixelOfAPictureOfManyColoursAsATallyDoes) {
     }
 }
 
+// What a watcher is shown: colours in the order first seen, and each row.
+struct WatchedRows : SurveyWatcher {
+    std::vector<Colour> firstSights;
+    std::vector<std::vector<std::int16_t>> slots;
+    std::vector<std::vector<std::uint32_t>> wrongColumns;
+    void FirstSight(Colour colour) override { firstSights.push_back(colour); }
+    void Row(std::vector<Colour>, std::vector<std::int16_t> rowSlots, WrongColumns columns,
+             std::span<const std::uint8_t>) override {
+        slots.push_back(std::move(rowSlots));
+        wrongColumns.emplace_back(columns.begin(), columns.end());
+    }
+};
+
+// Bands of rows of every shape the survey reads in its own way, one after
+// another: Babyz only; a few wrong colours mixed at random with Babyz ones;
+// a colour of its own at nearly every pixel, with the listed colours and
+// Babyz ones among them; and the few again. Whatever way each row is read,
+// the counts, first pixels, first sights and rows are those of a plain tally.
+TEST(SurveyTest, EveryShapeOfRowGivesWhatATallyGives) {
+    std::mt19937 random(9);
+    const auto wrongColour = [&] {
+        for (;;)
+            if (const Colour colour = Rgb(random() & 0xFFFFFF); FindPaletteIndex(colour) < 0) return colour;
+    };
+    std::vector<Colour> few(40);
+    for (Colour& colour : few) colour = wrongColour();
+    constexpr int kWidth = 600;
+    PixelBuffer picture(kWidth, 48);
+    for (int y = 0; y < picture.Height(); ++y) {
+        const int band = y / 12;
+        for (int x = 0; x < kWidth; ++x) {
+            Colour& pixel = picture.Row(y)[x];
+            const auto pick = random() % 16;
+            if (band == 0 || pick < 3)
+                pixel = PaletteColour(static_cast<int>(random() % 256));
+            else if (band == 2 && pick > 4)
+                pixel = wrongColour();
+            else
+                pixel = few[random() % few.size()];
+        }
+    }
+    struct Tally {
+        std::uint64_t count = 0;
+        int x = 0, y = 0;
+    };
+    std::unordered_map<Colour, Tally> tally;
+    std::vector<Colour> order;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const Colour colour = picture.Row(y)[x];
+            if (FindPaletteIndex(colour) >= 0) continue;
+            auto [it, added] = tally.try_emplace(colour, Tally{0, x, y});
+            if (added) order.push_back(colour);
+            ++it->second.count;
+        }
+    for (const std::size_t limit : {std::size_t{0}, std::size_t{10}, std::size_t{40}, std::size_t{5000}}) {
+        SurveyOptions options;
+        options.limit = limit;
+        WatchedRows watched;
+        const OffPaletteSurvey survey = SurveyOffPalette(picture, options, {}, &watched);
+        ASSERT_EQ(survey.listed.size(), std::min(limit, order.size()));
+        std::uint64_t listedPixels = 0;
+        for (std::size_t i = 0; i < survey.listed.size(); ++i) {
+            const OffPaletteColour& listed = survey.listed[i];
+            ASSERT_EQ(listed.colour, order[i]) << "limit " << limit;
+            const Tally& expected = tally.at(listed.colour);
+            EXPECT_EQ(std::tie(listed.count, listed.x, listed.y), std::tie(expected.count, expected.x, expected.y))
+                << "limit " << limit << ", colour " << i;
+            listedPixels += listed.count;
+        }
+        std::uint64_t wrongPixels = 0;
+        for (const auto& [colour, t] : tally) wrongPixels += t.count;
+        EXPECT_EQ(survey.moreColours, order.size() - survey.listed.size()) << "limit " << limit;
+        EXPECT_EQ(survey.morePixels, wrongPixels - listedPixels) << "limit " << limit;
+        EXPECT_EQ(watched.firstSights, order) << "limit " << limit;
+        ASSERT_EQ(watched.slots.size(), static_cast<std::size_t>(picture.Height()));
+        for (int y = 0; y < picture.Height(); ++y) {
+            std::vector<std::int16_t> slots;
+            std::vector<std::uint32_t> wrongColumns;
+            for (int x = 0; x < kWidth; ++x) {
+                slots.push_back(static_cast<std::int16_t>(FindPaletteIndex(picture.Row(y)[x])));
+                if (slots.back() < 0) wrongColumns.push_back(static_cast<std::uint32_t>(x));
+            }
+            ASSERT_EQ(watched.slots[y], slots) << "limit " << limit << ", row " << y;
+            ASSERT_EQ(watched.wrongColumns[y], wrongColumns) << "limit " << limit << ", row " << y;
+        }
+    }
+    // Stopping at the first colour beyond the list: the colours of the second
+    // band are all listed, and the third band's first new colour stops it.
+    SurveyOptions stop;
+    stop.limit = few.size();
+    stop.stopBeyondLimit = true;
+    const OffPaletteSurvey stopped = SurveyOffPalette(picture, stop, {});
+    ASSERT_EQ(stopped.listed.size(), few.size());
+    EXPECT_EQ(stopped.moreColours, 1u);
+    EXPECT_EQ(stopped.morePixels, 0u);
+    for (const OffPaletteColour& listed : stopped.listed) {
+        EXPECT_EQ(listed.y, tally.at(listed.colour).y);
+        EXPECT_LE(listed.count, tally.at(listed.colour).count);
+        EXPECT_GT(listed.count, 0u);
+    }
+}
+
 TEST(SurveyTest, CancelStopsItBeforeTheNextRow) {
     PixelBuffer picture = Drawn({{kBlack}, {kOffPalette}, {kBlack}});
     int rows = 0;
