@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -22,38 +23,36 @@ namespace {
 
 bool IsBabyz(Colour colour) { return FindPaletteIndex(colour) >= 0; }
 
-// The same as a plain comparison of the table's entry, which the compiler
-// keeps free of branches.
-bool IsBabyzWithoutBranch(Colour colour) {
-    return ((detail::kLookupTable[detail::BucketOf(colour)] ^ colour.RedLowWord()) & 0xFFFFFF) == 0;
-}
+// A channel value widened from fewer bits by shifting alone, its top bits repeated below.
+std::uint8_t ShiftWidened(std::uint8_t c) { return static_cast<std::uint8_t>(c | c >> 5); }
 
 bool WidenedByShifting(Colour colour) {
-    const auto widened = [](std::uint8_t c) { return static_cast<std::uint8_t>(c | c >> 5); };
     if ((colour.Red() | colour.Green() | colour.Blue()) & 3) return false;
-    return IsBabyz(MakeColour(widened(colour.Red()), widened(colour.Green()), widened(colour.Blue())));
+    return IsBabyz(MakeColour(ShiftWidened(colour.Red()), ShiftWidened(colour.Green()), ShiftWidened(colour.Blue())));
 }
 
-// Worked out whole, with & rather than &&: a picture of noise passes its
-// first test at every fourth colour, at random.
-bool GreenInSixBits(Colour colour) {
-    const int green = colour.Green();
+// The Babyz green that a green saved in 6 bits came from, or -1 where the
+// green is no 6-bit value widened or is that Babyz green itself.
+int GreenBeforeSixBits(int green) {
     const int sixBits = green >> 2;
     // Rounded or cut to 6 bits, a 5-bit value v becomes 2v or 2v + 1.
     const int fiveBits = sixBits >> 1;
     const int babyzGreen = fiveBits << 3 | fiveBits >> 2;
-    return ((sixBits << 2 | sixBits >> 4) == green) & (babyzGreen != green) &
-           IsBabyzWithoutBranch(MakeColour(colour.Red(), static_cast<std::uint8_t>(babyzGreen), colour.Blue()));
+    return (sixBits << 2 | sixBits >> 4) == green && babyzGreen != green ? babyzGreen : -1;
 }
 
-// Kept inline in the loop over a picture's colours, where nearly every
-// colour fails its first test.
-[[gnu::always_inline]] inline bool FromWindowsPalette(Colour colour) {
-    constexpr std::uint32_t kWindows[] = {0x800000, 0x008000, 0x808000, 0x000080,
-                                          0x800080, 0x008080, 0x808080, 0xC0C0C0};
-    // Each of their channels is 00, 80 or C0.
-    if (colour.RedLowWord() & 0x3F3F3F) return false;
-    return std::find(std::begin(kWindows), std::end(kWindows), colour.Rrggbb()) != std::end(kWindows);
+bool GreenInSixBits(Colour colour) {
+    const int babyzGreen = GreenBeforeSixBits(colour.Green());
+    return babyzGreen >= 0 && IsBabyz(MakeColour(colour.Red(), static_cast<std::uint8_t>(babyzGreen), colour.Blue()));
+}
+
+// The dark colours and greys of the standard 16-colour Windows palette, as 0xRRGGBB.
+constexpr std::uint32_t kWindowsColours[] = {0x800000, 0x008000, 0x808000, 0x000080,
+                                             0x800080, 0x008080, 0x808080, 0xC0C0C0};
+
+bool FromWindowsPalette(Colour colour) {
+    return std::find(std::begin(kWindowsColours), std::end(kWindowsColours), colour.Rrggbb()) !=
+           std::end(kWindowsColours);
 }
 
 // Palette colours within kProfileReachPerChannel per channel of some colour in each 16 x 16 x 16
@@ -159,6 +158,111 @@ private:
 const NearCells& Cells() {
     static const NearCells cells;
     return cells;
+}
+
+// What each channel of a colour tells on its own, for the first sight of
+// millions of colours in a picture of noise: a few loads and ands per colour.
+// A colour can have a fault of its own only where all three channels allow
+// it, which few colours do; and it is near the palette where some palette
+// colour is within kProfileReachPerChannel of it in all three, each channel
+// a set of bits over the palette's colours.
+class ChannelLooks {
+public:
+    static constexpr std::uint8_t kMayBeShifted = 1, kMayBeSixBitGreen = 2, kMayBeWindows = 4;
+
+    ChannelLooks() {
+        std::vector<Colour> colours;  // distinct, sorted by red
+        for (int slot = 0; slot < 256; ++slot)
+            if (FindPaletteIndex(PaletteColour(slot)) == slot) colours.push_back(PaletteColour(slot));
+        std::stable_sort(colours.begin(), colours.end(), [](Colour a, Colour b) { return a.Red() < b.Red(); });
+        std::array<bool, 256> reds{}, greens{}, blues{}, windowsValues{};
+        for (const Colour c : colours) reds[c.Red()] = greens[c.Green()] = blues[c.Blue()] = true;
+        for (const std::uint32_t rrggbb : kWindowsColours) {
+            const Colour c = Colour::FromRrggbb(rrggbb);
+            windowsValues[c.Red()] = windowsValues[c.Green()] = windowsValues[c.Blue()] = true;
+        }
+        const auto within = [](int a, int b) { return std::abs(a - b) <= kProfileReachPerChannel; };
+        const auto shifted = [](const std::array<bool, 256>& babyz, int v) {
+            return (v & 3) == 0 && babyz[ShiftWidened(static_cast<std::uint8_t>(v))];
+        };
+        for (int v = 0; v < 256; ++v) {
+            const std::uint8_t windows = windowsValues[v] ? kMayBeWindows : 0;
+            RedRow& red = red_[v];
+            std::array<std::uint8_t, kRowBytes> redBits{};
+            int firstNear = -1, lastNear = -1;
+            for (int i = 0; i < static_cast<int>(colours.size()); ++i) {
+                if (within(colours[i].Red(), v)) {
+                    if (firstNear < 0) firstNear = i;
+                    lastNear = i;
+                    Set(redBits, i);
+                }
+                if (within(colours[i].Green(), v)) Set(green_[v].near, i);
+                if (within(colours[i].Blue(), v)) Set(blue_[v].near, i);
+            }
+            red.firstByte = firstNear < 0 ? 0 : static_cast<std::uint32_t>(firstNear / 8);
+            if (lastNear >= static_cast<int>(red.firstByte) * 8 + 64)
+                throw std::logic_error("more palette colours within reach of one red than a word holds");
+            red.near = Word(redBits, red.firstByte);
+            red.faults = static_cast<std::uint8_t>((shifted(reds, v) ? kMayBeShifted : 0) |
+                                                   (reds[v] ? kMayBeSixBitGreen : 0) | windows);
+            const int greenBefore = GreenBeforeSixBits(v);
+            green_[v].faults =
+                static_cast<std::uint8_t>((shifted(greens, v) ? kMayBeShifted : 0) |
+                                          (greenBefore >= 0 && greens[greenBefore] ? kMayBeSixBitGreen : 0) | windows);
+            blue_[v].faults = static_cast<std::uint8_t>((shifted(blues, v) ? kMayBeShifted : 0) |
+                                                        (blues[v] ? kMayBeSixBitGreen : 0) | windows);
+        }
+    }
+
+    // None where the colour has no fault of its own; else the faults its
+    // channels allow, which it may still not have.
+    std::uint8_t FaultsAllowed(Colour colour) const {
+        return red_[colour.Red()].faults & green_[colour.Green()].faults & blue_[colour.Blue()].faults;
+    }
+
+    // The same as NearCells::AnyNear.
+    bool AnyNear(Colour colour) const {
+        const RedRow& red = red_[colour.Red()];
+        return (red.near & Word(green_[colour.Green()].near, red.firstByte) &
+                Word(blue_[colour.Blue()].near, red.firstByte)) != 0;
+    }
+
+private:
+    // A bit for each distinct palette colour, and room to read a word from
+    // any of those bytes.
+    static constexpr std::size_t kRowBytes = 256 / 8 + 7;
+
+    // The palette colours within reach of one red value stand together in
+    // red's order: 64 of them from the byte of the first hold them all.
+    struct RedRow {
+        std::uint64_t near = 0;  // the bits from firstByte on
+        std::uint32_t firstByte = 0;
+        std::uint8_t faults = 0;
+    };
+    struct OtherRow {
+        std::array<std::uint8_t, kRowBytes> near{};
+        std::uint8_t faults = 0;
+    };
+
+    static void Set(std::array<std::uint8_t, kRowBytes>& bits, int i) {
+        bits[static_cast<std::size_t>(i / 8)] |= static_cast<std::uint8_t>(1u << (i % 8));
+    }
+    // The same eight bytes read the same way from every row, whatever the
+    // machine's byte order.
+    static std::uint64_t Word(const std::array<std::uint8_t, kRowBytes>& bits, std::uint32_t firstByte) {
+        std::uint64_t word;
+        std::memcpy(&word, bits.data() + firstByte, sizeof word);
+        return word;
+    }
+
+    std::array<RedRow, 256> red_{};
+    std::array<OtherRow, 256> green_{};
+    std::array<OtherRow, 256> blue_{};
+};
+
+const ChannelLooks& Looks() {
+    static const ChannelLooks looks;
+    return looks;
 }
 
 // The curve a profile or gamma moved the colours by, and how many colours it
@@ -474,6 +578,11 @@ std::optional<Fault> FaultOfColourAlone(Colour colour) {
 
 bool NearThePalette(Colour colour) { return Cells().AnyNear(colour); }
 
+namespace detail {
+bool ChannelsAllowFaultOfColourAlone(Colour colour) { return Looks().FaultsAllowed(colour) != 0; }
+bool ChannelsNearThePalette(Colour colour) { return Looks().AnyNear(colour); }
+}  // namespace detail
+
 std::optional<ProfileCurve> FindProfileCurve(const std::vector<Colour>& nearColours, std::uint64_t wrongColours) {
     auto [curve, explained] = OneCurve(nearColours);
     if (explained == 0 || 2 * explained < wrongColours) return std::nullopt;
@@ -509,37 +618,47 @@ std::optional<Colour> ProfileCurve::Undo(Colour colour) const {
 void CauseFinder::FirstSight(Colour colour) { FirstSights({&colour, 1}); }
 
 // A picture of noise hands over millions of colours, nearly all with no mark:
-// one loop, with no branch those would take at random.
+// one loop, whose only branch is taken by the few colours whose channels
+// allow a fault of their own.
 void CauseFinder::FirstSights(std::span<const Colour> colours) {
-    const NearCells& cells = Cells();
+    const ChannelLooks& looks = Looks();
     wrongColours_ += colours.size();
     // Near colours are gathered in a small batch, each written down and kept
     // only by moving past it when near.
     constexpr std::size_t kBatch = 256;
     std::array<Colour, kBatch + 1> near;
     for (std::size_t first = 0; first < colours.size(); first += kBatch) {
+        const auto batch = colours.subspan(first, std::min(kBatch, colours.size() - first));
         // Once there are too many, nearness is no longer looked for.
-        const bool collectNear = nearColours_.size() <= kMaxNearColours;
+        if (nearColours_.size() > kMaxNearColours) {
+            for (const Colour colour : batch)
+                if (looks.FaultsAllowed(colour)) [[unlikely]]
+                    CountFaultOfItsOwn(colour);
+            continue;
+        }
         std::size_t nearCount = 0;
-        for (const Colour colour : colours.subspan(first, std::min(kBatch, colours.size() - first))) {
-            if (WidenedByShifting(colour)) {
-                ++shiftedColours_;
-                Settle(colour);
-            } else if (GreenInSixBits(colour)) {
-                ++sixBitGreenColours_;
-                Settle(colour);
-            } else if (FromWindowsPalette(colour)) {
-                ++windowsPaletteColours_;
-                Settle(colour);
-            } else if (collectNear) {
-                near[nearCount] = colour;
-                nearCount += cells.AnyNear(colour);
-            }
+        for (const Colour colour : batch) {
+            if (looks.FaultsAllowed(colour)) [[unlikely]]
+                if (CountFaultOfItsOwn(colour)) continue;
+            near[nearCount] = colour;
+            nearCount += looks.AnyNear(colour);
         }
         // One too many tells that there were too many.
         const std::size_t room = kMaxNearColours + 1 - std::min(nearColours_.size(), kMaxNearColours + 1);
         nearColours_.insert(nearColours_.end(), near.begin(), near.begin() + std::min(nearCount, room));
     }
+}
+
+bool CauseFinder::CountFaultOfItsOwn(Colour colour) {
+    const std::optional<Fault> fault = FaultOfColourAlone(colour);
+    if (!fault) return false;
+    switch (*fault) {
+        case Fault::WidenedByShifting: ++shiftedColours_; break;
+        case Fault::GreenInSixBits: ++sixBitGreenColours_; break;
+        default: ++windowsPaletteColours_; break;
+    }
+    Settle(colour);
+    return true;
 }
 
 void CauseFinder::Row(std::vector<Colour> colours, std::vector<std::int16_t> slots, WrongColumns wrongColumns,
