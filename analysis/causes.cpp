@@ -186,9 +186,7 @@ public:
             return (v & 3) == 0 && babyz[ShiftWidened(static_cast<std::uint8_t>(v))];
         };
         for (int v = 0; v < 256; ++v) {
-            const std::uint8_t windows = windowsValues[v] ? kMayBeWindows : 0;
-            RedRow& red = red_[v];
-            std::array<std::uint8_t, kRowBytes> redBits{};
+            Bits redBits{};
             int firstNear = -1, lastNear = -1;
             for (int i = 0; i < static_cast<int>(colours.size()); ++i) {
                 if (within(colours[i].Red(), v)) {
@@ -196,68 +194,63 @@ public:
                     lastNear = i;
                     Set(redBits, i);
                 }
-                if (within(colours[i].Green(), v)) Set(green_[v].near, i);
-                if (within(colours[i].Blue(), v)) Set(blue_[v].near, i);
+                if (within(colours[i].Green(), v)) Set(greenNear_[v], i);
+                if (within(colours[i].Blue(), v)) Set(blueNear_[v], i);
             }
-            red.firstByte = firstNear < 0 ? 0 : static_cast<std::uint32_t>(firstNear / 8);
-            if (lastNear >= static_cast<int>(red.firstByte) * 8 + 64)
+            redFirstByte_[v] = static_cast<std::uint8_t>(firstNear < 0 ? 0 : firstNear / 8);
+            if (lastNear >= redFirstByte_[v] * 8 + 64)
                 throw std::logic_error("more palette colours within reach of one red than a word holds");
-            red.near = Word(redBits, red.firstByte);
-            red.faults = static_cast<std::uint8_t>((shifted(reds, v) ? kMayBeShifted : 0) |
-                                                   (reds[v] ? kMayBeSixBitGreen : 0) | windows);
+            redNear_[v] = Word(redBits, redFirstByte_[v]);
+            const std::uint8_t windows = windowsValues[v] ? kMayBeWindows : 0;
             const int greenBefore = GreenBeforeSixBits(v);
-            green_[v].faults =
+            redFaults_[v] = static_cast<std::uint8_t>((shifted(reds, v) ? kMayBeShifted : 0) |
+                                                      (reds[v] ? kMayBeSixBitGreen : 0) | windows);
+            greenFaults_[v] =
                 static_cast<std::uint8_t>((shifted(greens, v) ? kMayBeShifted : 0) |
                                           (greenBefore >= 0 && greens[greenBefore] ? kMayBeSixBitGreen : 0) | windows);
-            blue_[v].faults = static_cast<std::uint8_t>((shifted(blues, v) ? kMayBeShifted : 0) |
-                                                        (blues[v] ? kMayBeSixBitGreen : 0) | windows);
+            blueFaults_[v] = static_cast<std::uint8_t>((shifted(blues, v) ? kMayBeShifted : 0) |
+                                                       (blues[v] ? kMayBeSixBitGreen : 0) | windows);
         }
     }
 
     // None where the colour has no fault of its own; else the faults its
     // channels allow, which it may still not have.
     std::uint8_t FaultsAllowed(Colour colour) const {
-        return red_[colour.Red()].faults & green_[colour.Green()].faults & blue_[colour.Blue()].faults;
+        return redFaults_[colour.Red()] & greenFaults_[colour.Green()] & blueFaults_[colour.Blue()];
     }
 
     // The same as NearCells::AnyNear.
     bool AnyNear(Colour colour) const {
-        const RedRow& red = red_[colour.Red()];
-        return (red.near & Word(green_[colour.Green()].near, red.firstByte) &
-                Word(blue_[colour.Blue()].near, red.firstByte)) != 0;
+        const std::uint8_t firstByte = redFirstByte_[colour.Red()];
+        return (redNear_[colour.Red()] & Word(greenNear_[colour.Green()], firstByte) &
+                Word(blueNear_[colour.Blue()], firstByte)) != 0;
     }
 
 private:
     // A bit for each distinct palette colour, and room to read a word from
-    // any of those bytes.
-    static constexpr std::size_t kRowBytes = 256 / 8 + 7;
+    // any of those bytes (a row of five words).
+    using Bits = std::array<std::uint8_t, 256 / 8 + 8>;
 
-    // The palette colours within reach of one red value stand together in
-    // red's order: 64 of them from the byte of the first hold them all.
-    struct RedRow {
-        std::uint64_t near = 0;  // the bits from firstByte on
-        std::uint32_t firstByte = 0;
-        std::uint8_t faults = 0;
-    };
-    struct OtherRow {
-        std::array<std::uint8_t, kRowBytes> near{};
-        std::uint8_t faults = 0;
-    };
-
-    static void Set(std::array<std::uint8_t, kRowBytes>& bits, int i) {
+    static void Set(Bits& bits, int i) {
         bits[static_cast<std::size_t>(i / 8)] |= static_cast<std::uint8_t>(1u << (i % 8));
     }
     // The same eight bytes read the same way from every row, whatever the
     // machine's byte order.
-    static std::uint64_t Word(const std::array<std::uint8_t, kRowBytes>& bits, std::uint32_t firstByte) {
+    static std::uint64_t Word(const Bits& bits, std::uint8_t firstByte) {
         std::uint64_t word;
         std::memcpy(&word, bits.data() + firstByte, sizeof word);
         return word;
     }
 
-    std::array<RedRow, 256> red_{};
-    std::array<OtherRow, 256> green_{};
-    std::array<OtherRow, 256> blue_{};
+    // The palette colours within reach of one red value stand together in
+    // red's order: 64 of them from the byte of the first hold them all.
+    std::array<std::uint64_t, 256> redNear_{};  // the bits from redFirstByte_ on
+    std::array<std::uint8_t, 256> redFirstByte_{};
+    std::array<Bits, 256> greenNear_{};
+    std::array<Bits, 256> blueNear_{};
+    std::array<std::uint8_t, 256> redFaults_{};
+    std::array<std::uint8_t, 256> greenFaults_{};
+    std::array<std::uint8_t, 256> blueFaults_{};
 };
 
 const ChannelLooks& Looks() {
