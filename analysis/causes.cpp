@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "conversion/palette.h"
@@ -24,7 +26,7 @@ namespace {
 bool IsBabyz(Colour colour) { return FindPaletteIndex(colour) >= 0; }
 
 // A channel value widened from fewer bits by shifting alone, its top bits repeated below.
-std::uint8_t ShiftWidened(std::uint8_t c) { return static_cast<std::uint8_t>(c | c >> 5); }
+constexpr std::uint8_t ShiftWidened(std::uint8_t c) { return static_cast<std::uint8_t>(c | c >> 5); }
 
 bool WidenedByShifting(Colour colour) {
     if ((colour.Red() | colour.Green() | colour.Blue()) & 3) return false;
@@ -33,7 +35,7 @@ bool WidenedByShifting(Colour colour) {
 
 // The Babyz green that a green saved in 6 bits came from, or -1 where the
 // green is no 6-bit value widened or is that Babyz green itself.
-int GreenBeforeSixBits(int green) {
+constexpr int GreenBeforeSixBits(int green) {
     const int sixBits = green >> 2;
     // Rounded or cut to 6 bits, a 5-bit value v becomes 2v or 2v + 1.
     const int fiveBits = sixBits >> 1;
@@ -170,37 +172,45 @@ class ChannelLooks {
 public:
     static constexpr std::uint8_t kMayBeShifted = 1, kMayBeSixBitGreen = 2, kMayBeWindows = 4;
 
-    ChannelLooks() {
-        std::vector<Colour> colours;  // distinct, sorted by red
-        for (int slot = 0; slot < 256; ++slot)
-            if (FindPaletteIndex(PaletteColour(slot)) == slot) colours.push_back(PaletteColour(slot));
-        std::stable_sort(colours.begin(), colours.end(), [](Colour a, Colour b) { return a.Red() < b.Red(); });
+    // Built when compiling, as the palette's lookup table is.
+    constexpr ChannelLooks() {
+        std::array<Colour, 256> colours{};  // distinct, sorted by red
+        std::size_t count = 0;
+        for (std::size_t slot = 0; slot < 256; ++slot)
+            if (std::find(colours.begin(), colours.begin() + count, PaletteColour(slot)) == colours.begin() + count)
+                colours[count++] = PaletteColour(slot);
+        std::sort(colours.begin(), colours.begin() + count, [](Colour a, Colour b) { return a.Red() < b.Red(); });
         std::array<bool, 256> reds{}, greens{}, blues{}, windowsValues{};
-        for (const Colour c : colours) reds[c.Red()] = greens[c.Green()] = blues[c.Blue()] = true;
+        std::array<Bits, 256> redBits{};
+        std::array<int, 256> lastNear{};
+        lastNear.fill(-1);
+        const auto eachWithin = [](int value, const auto& use) {
+            for (int v = std::max(0, value - kProfileReachPerChannel);
+                 v <= std::min(255, value + kProfileReachPerChannel); ++v)
+                use(v);
+        };
+        for (int i = 0; i < static_cast<int>(count); ++i) {
+            const Colour c = colours[i];
+            reds[c.Red()] = greens[c.Green()] = blues[c.Blue()] = true;
+            eachWithin(c.Red(), [&](int v) {
+                if (lastNear[v] < 0) redFirstByte_[v] = static_cast<std::uint8_t>(i / 8);
+                lastNear[v] = i;
+                Set(redBits[v], i);
+            });
+            eachWithin(c.Green(), [&](int v) { Set(greenNear_[v], i); });
+            eachWithin(c.Blue(), [&](int v) { Set(blueNear_[v], i); });
+        }
         for (const std::uint32_t rrggbb : kWindowsColours) {
             const Colour c = Colour::FromRrggbb(rrggbb);
             windowsValues[c.Red()] = windowsValues[c.Green()] = windowsValues[c.Blue()] = true;
         }
-        const auto within = [](int a, int b) { return std::abs(a - b) <= kProfileReachPerChannel; };
         const auto shifted = [](const std::array<bool, 256>& babyz, int v) {
             return (v & 3) == 0 && babyz[ShiftWidened(static_cast<std::uint8_t>(v))];
         };
         for (int v = 0; v < 256; ++v) {
-            Bits redBits{};
-            int firstNear = -1, lastNear = -1;
-            for (int i = 0; i < static_cast<int>(colours.size()); ++i) {
-                if (within(colours[i].Red(), v)) {
-                    if (firstNear < 0) firstNear = i;
-                    lastNear = i;
-                    Set(redBits, i);
-                }
-                if (within(colours[i].Green(), v)) Set(greenNear_[v], i);
-                if (within(colours[i].Blue(), v)) Set(blueNear_[v], i);
-            }
-            redFirstByte_[v] = static_cast<std::uint8_t>(firstNear < 0 ? 0 : firstNear / 8);
-            if (lastNear >= redFirstByte_[v] * 8 + 64)
+            if (lastNear[v] >= redFirstByte_[v] * 8 + 64)
                 throw std::logic_error("more palette colours within reach of one red than a word holds");
-            redNear_[v] = Word(redBits, redFirstByte_[v]);
+            redNear_[v] = Word(redBits[v], redFirstByte_[v]);
             const std::uint8_t windows = windowsValues[v] ? kMayBeWindows : 0;
             const int greenBefore = GreenBeforeSixBits(v);
             redFaults_[v] = static_cast<std::uint8_t>((shifted(reds, v) ? kMayBeShifted : 0) |
@@ -231,12 +241,17 @@ private:
     // any of those bytes (a row of five words).
     using Bits = std::array<std::uint8_t, 256 / 8 + 8>;
 
-    static void Set(Bits& bits, int i) {
+    static constexpr void Set(Bits& bits, int i) {
         bits[static_cast<std::size_t>(i / 8)] |= static_cast<std::uint8_t>(1u << (i % 8));
     }
     // The same eight bytes read the same way from every row, whatever the
     // machine's byte order.
-    static std::uint64_t Word(const Bits& bits, std::uint8_t firstByte) {
+    static constexpr std::uint64_t Word(const Bits& bits, std::uint8_t firstByte) {
+        if (std::is_constant_evaluated()) {
+            std::array<std::uint8_t, 8> bytes{};
+            std::copy_n(bits.begin() + firstByte, bytes.size(), bytes.begin());
+            return std::bit_cast<std::uint64_t>(bytes);
+        }
         std::uint64_t word;
         std::memcpy(&word, bits.data() + firstByte, sizeof word);
         return word;
@@ -253,10 +268,7 @@ private:
     std::array<std::uint8_t, 256> blueFaults_{};
 };
 
-const ChannelLooks& Looks() {
-    static const ChannelLooks looks;
-    return looks;
-}
+constexpr ChannelLooks kLooks;
 
 // The curve a profile or gamma moved the colours by, and how many colours it
 // explains. Each colour within kProfileReachPerChannel per channel of its
@@ -572,8 +584,8 @@ std::optional<Fault> FaultOfColourAlone(Colour colour) {
 bool NearThePalette(Colour colour) { return Cells().AnyNear(colour); }
 
 namespace detail {
-bool ChannelsAllowFaultOfColourAlone(Colour colour) { return Looks().FaultsAllowed(colour) != 0; }
-bool ChannelsNearThePalette(Colour colour) { return Looks().AnyNear(colour); }
+bool ChannelsAllowFaultOfColourAlone(Colour colour) { return kLooks.FaultsAllowed(colour) != 0; }
+bool ChannelsNearThePalette(Colour colour) { return kLooks.AnyNear(colour); }
 }  // namespace detail
 
 std::optional<ProfileCurve> FindProfileCurve(const std::vector<Colour>& nearColours, std::uint64_t wrongColours) {
@@ -614,7 +626,7 @@ void CauseFinder::FirstSight(Colour colour) { FirstSights({&colour, 1}); }
 // one loop, whose only branch is taken by the few colours whose channels
 // allow a fault of their own.
 void CauseFinder::FirstSights(std::span<const Colour> colours) {
-    const ChannelLooks& looks = Looks();
+    const ChannelLooks& looks = kLooks;
     wrongColours_ += colours.size();
     // Near colours are gathered in a small batch, each written down and kept
     // only by moving past it when near.
