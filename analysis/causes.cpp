@@ -225,18 +225,31 @@ public:
 
     // None where the colour has no fault of its own; else the faults its
     // channels allow, which it may still not have.
-    std::uint8_t FaultsAllowed(Colour colour) const {
-        return redFaults_[colour.Red()] & greenFaults_[colour.Green()] & blueFaults_[colour.Blue()];
+    std::uint8_t FaultsAllowed(const Colour& colour) const {
+        const auto [red, green, blue] = ChannelsOf(colour);
+        return redFaults_[red] & greenFaults_[green] & blueFaults_[blue];
     }
 
     // The same as NearCells::AnyNear.
-    bool AnyNear(Colour colour) const {
-        const std::uint8_t firstByte = redFirstByte_[colour.Red()];
-        return (redNear_[colour.Red()] & Word(greenNear_[colour.Green()], firstByte) &
-                Word(blueNear_[colour.Blue()], firstByte)) != 0;
+    bool AnyNear(const Colour& colour) const {
+        const auto [red, green, blue] = ChannelsOf(colour);
+        const std::uint8_t firstByte = redFirstByte_[red];
+        return (redNear_[red] & Word(greenNear_[green], firstByte) & Word(blueNear_[blue], firstByte)) != 0;
     }
 
 private:
+    // A colour's channels read as its bytes lie in memory, red first on a
+    // little-endian machine: three loads, where taking them out of the word
+    // costs six instructions.
+    static std::array<std::uint8_t, 3> ChannelsOf(const Colour& colour) {
+        if constexpr (std::endian::native == std::endian::little) {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(&colour);
+            return {bytes[0], bytes[1], bytes[2]};
+        } else {
+            return {colour.Red(), colour.Green(), colour.Blue()};
+        }
+    }
+
     // A bit for each distinct palette colour, and room to read a word from
     // any of those bytes (a row of five words).
     using Bits = std::array<std::uint8_t, 256 / 8 + 8>;
@@ -636,13 +649,13 @@ void CauseFinder::FirstSights(std::span<const Colour> colours) {
         const auto batch = colours.subspan(first, std::min(kBatch, colours.size() - first));
         // Once there are too many, nearness is no longer looked for.
         if (nearColours_.size() > kMaxNearColours) {
-            for (const Colour colour : batch)
+            for (const Colour& colour : batch)
                 if (looks.FaultsAllowed(colour)) [[unlikely]]
                     CountFaultOfItsOwn(colour);
             continue;
         }
         std::size_t nearCount = 0;
-        for (const Colour colour : batch) {
+        for (const Colour& colour : batch) {
             if (looks.FaultsAllowed(colour)) [[unlikely]]
                 if (CountFaultOfItsOwn(colour)) continue;
             near[nearCount] = colour;
