@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "conversion/palette.h"
@@ -22,38 +25,36 @@ namespace {
 
 bool IsBabyz(Colour colour) { return FindPaletteIndex(colour) >= 0; }
 
-// The same as a plain comparison of the table's entry, which the compiler
-// keeps free of branches.
-bool IsBabyzWithoutBranch(Colour colour) {
-    return ((detail::kLookupTable[detail::BucketOf(colour)] ^ colour.RedLowWord()) & 0xFFFFFF) == 0;
-}
+// A channel value widened from fewer bits by shifting alone, its top bits repeated below.
+constexpr std::uint8_t ShiftWidened(std::uint8_t c) { return static_cast<std::uint8_t>(c | c >> 5); }
 
 bool WidenedByShifting(Colour colour) {
-    const auto widened = [](std::uint8_t c) { return static_cast<std::uint8_t>(c | c >> 5); };
     if ((colour.Red() | colour.Green() | colour.Blue()) & 3) return false;
-    return IsBabyz(MakeColour(widened(colour.Red()), widened(colour.Green()), widened(colour.Blue())));
+    return IsBabyz(MakeColour(ShiftWidened(colour.Red()), ShiftWidened(colour.Green()), ShiftWidened(colour.Blue())));
 }
 
-// Worked out whole, with & rather than &&: a picture of noise passes its
-// first test at every fourth colour, at random.
-bool GreenInSixBits(Colour colour) {
-    const int green = colour.Green();
+// The Babyz green that a green saved in 6 bits came from, or -1 where the
+// green is no 6-bit value widened or is that Babyz green itself.
+constexpr int GreenBeforeSixBits(int green) {
     const int sixBits = green >> 2;
     // Rounded or cut to 6 bits, a 5-bit value v becomes 2v or 2v + 1.
     const int fiveBits = sixBits >> 1;
     const int babyzGreen = fiveBits << 3 | fiveBits >> 2;
-    return ((sixBits << 2 | sixBits >> 4) == green) & (babyzGreen != green) &
-           IsBabyzWithoutBranch(MakeColour(colour.Red(), static_cast<std::uint8_t>(babyzGreen), colour.Blue()));
+    return (sixBits << 2 | sixBits >> 4) == green && babyzGreen != green ? babyzGreen : -1;
 }
 
-// Kept inline in the loop over a picture's colours, where nearly every
-// colour fails its first test.
-[[gnu::always_inline]] inline bool FromWindowsPalette(Colour colour) {
-    constexpr std::uint32_t kWindows[] = {0x800000, 0x008000, 0x808000, 0x000080,
-                                          0x800080, 0x008080, 0x808080, 0xC0C0C0};
-    // Each of their channels is 00, 80 or C0.
-    if (colour.RedLowWord() & 0x3F3F3F) return false;
-    return std::find(std::begin(kWindows), std::end(kWindows), colour.Rrggbb()) != std::end(kWindows);
+bool GreenInSixBits(Colour colour) {
+    const int babyzGreen = GreenBeforeSixBits(colour.Green());
+    return babyzGreen >= 0 && IsBabyz(MakeColour(colour.Red(), static_cast<std::uint8_t>(babyzGreen), colour.Blue()));
+}
+
+// The dark colours and greys of the standard 16-colour Windows palette, as 0xRRGGBB.
+constexpr std::uint32_t kWindowsColours[] = {0x800000, 0x008000, 0x808000, 0x000080,
+                                             0x800080, 0x008080, 0x808080, 0xC0C0C0};
+
+bool FromWindowsPalette(Colour colour) {
+    return std::find(std::begin(kWindowsColours), std::end(kWindowsColours), colour.Rrggbb()) !=
+           std::end(kWindowsColours);
 }
 
 // Palette colours within kProfileReachPerChannel per channel of some colour in each 16 x 16 x 16
@@ -160,6 +161,127 @@ const NearCells& Cells() {
     static const NearCells cells;
     return cells;
 }
+
+// What each channel of a colour tells on its own, for the first sight of
+// millions of colours in a picture of noise: a few loads and ands per colour.
+// A colour can have a fault of its own only where all three channels allow
+// it, which few colours do; and it is near the palette where some palette
+// colour is within kProfileReachPerChannel of it in all three, each channel
+// a set of bits over the palette's colours.
+class ChannelLooks {
+public:
+    static constexpr std::uint8_t kMayBeShifted = 1, kMayBeSixBitGreen = 2, kMayBeWindows = 4;
+
+    // Built when compiling, as the palette's lookup table is.
+    constexpr ChannelLooks() {
+        std::array<Colour, 256> colours{};  // distinct, sorted by red
+        std::size_t count = 0;
+        for (std::size_t slot = 0; slot < 256; ++slot)
+            if (std::find(colours.begin(), colours.begin() + count, PaletteColour(slot)) == colours.begin() + count)
+                colours[count++] = PaletteColour(slot);
+        std::sort(colours.begin(), colours.begin() + count, [](Colour a, Colour b) { return a.Red() < b.Red(); });
+        std::array<bool, 256> reds{}, greens{}, blues{}, windowsValues{};
+        std::array<Bits, 256> redBits{};
+        std::array<int, 256> lastNear{};
+        lastNear.fill(-1);
+        const auto eachWithin = [](int value, const auto& use) {
+            for (int v = std::max(0, value - kProfileReachPerChannel);
+                 v <= std::min(255, value + kProfileReachPerChannel); ++v)
+                use(v);
+        };
+        for (int i = 0; i < static_cast<int>(count); ++i) {
+            const Colour c = colours[i];
+            reds[c.Red()] = greens[c.Green()] = blues[c.Blue()] = true;
+            eachWithin(c.Red(), [&](int v) {
+                if (lastNear[v] < 0) redFirstByte_[v] = static_cast<std::uint8_t>(i / 8);
+                lastNear[v] = i;
+                Set(redBits[v], i);
+            });
+            eachWithin(c.Green(), [&](int v) { Set(greenNear_[v], i); });
+            eachWithin(c.Blue(), [&](int v) { Set(blueNear_[v], i); });
+        }
+        for (const std::uint32_t rrggbb : kWindowsColours) {
+            const Colour c = Colour::FromRrggbb(rrggbb);
+            windowsValues[c.Red()] = windowsValues[c.Green()] = windowsValues[c.Blue()] = true;
+        }
+        const auto shifted = [](const std::array<bool, 256>& babyz, int v) {
+            return (v & 3) == 0 && babyz[ShiftWidened(static_cast<std::uint8_t>(v))];
+        };
+        for (int v = 0; v < 256; ++v) {
+            if (lastNear[v] >= redFirstByte_[v] * 8 + 64)
+                throw std::logic_error("more palette colours within reach of one red than a word holds");
+            redNear_[v] = Word(redBits[v], redFirstByte_[v]);
+            const std::uint8_t windows = windowsValues[v] ? kMayBeWindows : 0;
+            const int greenBefore = GreenBeforeSixBits(v);
+            redFaults_[v] = static_cast<std::uint8_t>((shifted(reds, v) ? kMayBeShifted : 0) |
+                                                      (reds[v] ? kMayBeSixBitGreen : 0) | windows);
+            greenFaults_[v] =
+                static_cast<std::uint8_t>((shifted(greens, v) ? kMayBeShifted : 0) |
+                                          (greenBefore >= 0 && greens[greenBefore] ? kMayBeSixBitGreen : 0) | windows);
+            blueFaults_[v] = static_cast<std::uint8_t>((shifted(blues, v) ? kMayBeShifted : 0) |
+                                                       (blues[v] ? kMayBeSixBitGreen : 0) | windows);
+        }
+    }
+
+    // None where the colour has no fault of its own; else the faults its
+    // channels allow, which it may still not have.
+    std::uint8_t FaultsAllowed(const Colour& colour) const {
+        const auto [red, green, blue] = ChannelsOf(colour);
+        return redFaults_[red] & greenFaults_[green] & blueFaults_[blue];
+    }
+
+    // The same as NearCells::AnyNear.
+    bool AnyNear(const Colour& colour) const {
+        const auto [red, green, blue] = ChannelsOf(colour);
+        const std::uint8_t firstByte = redFirstByte_[red];
+        return (redNear_[red] & Word(greenNear_[green], firstByte) & Word(blueNear_[blue], firstByte)) != 0;
+    }
+
+private:
+    // A colour's channels read as its bytes lie in memory, red first on a
+    // little-endian machine: three loads, where taking them out of the word
+    // costs six instructions.
+    static std::array<std::uint8_t, 3> ChannelsOf(const Colour& colour) {
+        if constexpr (std::endian::native == std::endian::little) {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(&colour);
+            return {bytes[0], bytes[1], bytes[2]};
+        } else {
+            return {colour.Red(), colour.Green(), colour.Blue()};
+        }
+    }
+
+    // A bit for each distinct palette colour, and room to read a word from
+    // any of those bytes (a row of five words).
+    using Bits = std::array<std::uint8_t, 256 / 8 + 8>;
+
+    static constexpr void Set(Bits& bits, int i) {
+        bits[static_cast<std::size_t>(i / 8)] |= static_cast<std::uint8_t>(1u << (i % 8));
+    }
+    // The same eight bytes read the same way from every row, whatever the
+    // machine's byte order.
+    static constexpr std::uint64_t Word(const Bits& bits, std::uint8_t firstByte) {
+        if (std::is_constant_evaluated()) {
+            std::array<std::uint8_t, 8> bytes{};
+            std::copy_n(bits.begin() + firstByte, bytes.size(), bytes.begin());
+            return std::bit_cast<std::uint64_t>(bytes);
+        }
+        std::uint64_t word;
+        std::memcpy(&word, bits.data() + firstByte, sizeof word);
+        return word;
+    }
+
+    // The palette colours within reach of one red value stand together in
+    // red's order: 64 of them from the byte of the first hold them all.
+    std::array<std::uint64_t, 256> redNear_{};  // the bits from redFirstByte_ on
+    std::array<std::uint8_t, 256> redFirstByte_{};
+    std::array<Bits, 256> greenNear_{};
+    std::array<Bits, 256> blueNear_{};
+    std::array<std::uint8_t, 256> redFaults_{};
+    std::array<std::uint8_t, 256> greenFaults_{};
+    std::array<std::uint8_t, 256> blueFaults_{};
+};
+
+constexpr ChannelLooks kLooks;
 
 // The curve a profile or gamma moved the colours by, and how many colours it
 // explains. Each colour within kProfileReachPerChannel per channel of its
@@ -474,6 +596,11 @@ std::optional<Fault> FaultOfColourAlone(Colour colour) {
 
 bool NearThePalette(Colour colour) { return Cells().AnyNear(colour); }
 
+namespace detail {
+bool ChannelsAllowFaultOfColourAlone(Colour colour) { return kLooks.FaultsAllowed(colour) != 0; }
+bool ChannelsNearThePalette(Colour colour) { return kLooks.AnyNear(colour); }
+}  // namespace detail
+
 std::optional<ProfileCurve> FindProfileCurve(const std::vector<Colour>& nearColours, std::uint64_t wrongColours) {
     auto [curve, explained] = OneCurve(nearColours);
     if (explained == 0 || 2 * explained < wrongColours) return std::nullopt;
@@ -509,37 +636,47 @@ std::optional<Colour> ProfileCurve::Undo(Colour colour) const {
 void CauseFinder::FirstSight(Colour colour) { FirstSights({&colour, 1}); }
 
 // A picture of noise hands over millions of colours, nearly all with no mark:
-// one loop, with no branch those would take at random.
+// one loop, whose only branch is taken by the few colours whose channels
+// allow a fault of their own.
 void CauseFinder::FirstSights(std::span<const Colour> colours) {
-    const NearCells& cells = Cells();
+    const ChannelLooks& looks = kLooks;
     wrongColours_ += colours.size();
     // Near colours are gathered in a small batch, each written down and kept
     // only by moving past it when near.
     constexpr std::size_t kBatch = 256;
     std::array<Colour, kBatch + 1> near;
     for (std::size_t first = 0; first < colours.size(); first += kBatch) {
+        const auto batch = colours.subspan(first, std::min(kBatch, colours.size() - first));
         // Once there are too many, nearness is no longer looked for.
-        const bool collectNear = nearColours_.size() <= kMaxNearColours;
+        if (nearColours_.size() > kMaxNearColours) {
+            for (const Colour& colour : batch)
+                if (looks.FaultsAllowed(colour)) [[unlikely]]
+                    CountFaultOfItsOwn(colour);
+            continue;
+        }
         std::size_t nearCount = 0;
-        for (const Colour colour : colours.subspan(first, std::min(kBatch, colours.size() - first))) {
-            if (WidenedByShifting(colour)) {
-                ++shiftedColours_;
-                Settle(colour);
-            } else if (GreenInSixBits(colour)) {
-                ++sixBitGreenColours_;
-                Settle(colour);
-            } else if (FromWindowsPalette(colour)) {
-                ++windowsPaletteColours_;
-                Settle(colour);
-            } else if (collectNear) {
-                near[nearCount] = colour;
-                nearCount += cells.AnyNear(colour);
-            }
+        for (const Colour& colour : batch) {
+            if (looks.FaultsAllowed(colour)) [[unlikely]]
+                if (CountFaultOfItsOwn(colour)) continue;
+            near[nearCount] = colour;
+            nearCount += looks.AnyNear(colour);
         }
         // One too many tells that there were too many.
         const std::size_t room = kMaxNearColours + 1 - std::min(nearColours_.size(), kMaxNearColours + 1);
         nearColours_.insert(nearColours_.end(), near.begin(), near.begin() + std::min(nearCount, room));
     }
+}
+
+bool CauseFinder::CountFaultOfItsOwn(Colour colour) {
+    const std::optional<Fault> fault = FaultOfColourAlone(colour);
+    if (!fault) return false;
+    switch (*fault) {
+        case Fault::WidenedByShifting: ++shiftedColours_; break;
+        case Fault::GreenInSixBits: ++sixBitGreenColours_; break;
+        default: ++windowsPaletteColours_; break;
+    }
+    Settle(colour);
+    return true;
 }
 
 void CauseFinder::Row(std::vector<Colour> colours, std::vector<std::int16_t> slots, WrongColumns wrongColumns,

@@ -134,6 +134,14 @@ std::optional<ProfileCurve> FindProfileCurve(const std::vector<Colour>& nearColo
 // Whether some palette colour is within kProfileReachPerChannel per channel of `colour`.
 bool NearThePalette(Colour colour);
 
+namespace detail {
+// The quick looks the cause finder takes at each new colour, channel by
+// channel: false where FaultOfColourAlone finds none (true where it may),
+// and the same as NearThePalette.
+bool ChannelsAllowFaultOfColourAlone(Colour colour);
+bool ChannelsNearThePalette(Colour colour);
+}  // namespace detail
+
 // Finds the likely causes from the rows of a survey (see off_palette.h),
 // holding five rows, three bits and a count of looks (a byte, memory taken
 // only once some pixel has Babyz colours around it) for every possible colour.
@@ -180,6 +188,8 @@ private:
     void CountBlockBorders(const Rows& row);
     void NoteTranslucent(const Rows& row, std::span<const std::uint8_t> opacity);
     void Settle(Colour colour);
+    // Counts the colour's fault of its own, if it has one, and settles it.
+    bool CountFaultOfItsOwn(Colour colour);
 
     int width_;
     int smoothingLooks_;

@@ -260,6 +260,24 @@ TEST(CausesTest, AreFaultsWithTheColoursTheyExplain) {
     EXPECT_TRUE(LikelyCauses(noFault, {}).empty());
 }
 
+// The cause finder first looks at each colour channel by channel, through
+// tables built from the palette: over every colour there is, they let through
+// each colour with a fault of its own and say near exactly where the plain
+// search over the palette's cells does.
+TEST(CausesTest, QuickLooksAgreeWithThePlainTestsForEveryColour) {
+    std::uint32_t missedFaults = 0, nearDisagreements = 0, faults = 0;
+    for (std::uint32_t word = 0; word < (1u << 24); ++word) {
+        const Colour colour = Colour::FromRedLowWord(word);
+        const bool fault = FaultOfColourAlone(colour).has_value();
+        faults += fault;
+        missedFaults += fault && !detail::ChannelsAllowFaultOfColourAlone(colour);
+        nearDisagreements += detail::ChannelsNearThePalette(colour) != NearThePalette(colour);
+    }
+    EXPECT_GT(faults, 0u);
+    EXPECT_EQ(missedFaults, 0u);
+    EXPECT_EQ(nearDisagreements, 0u);
+}
+
 // Smoothing looks at a bounded sample of each colour's pixels; on pictures of
 // a few Babyz colours, their blends and random colours, scattered or in blocks,
 // it finds what looking at every pixel finds.
