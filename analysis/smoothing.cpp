@@ -157,17 +157,18 @@ std::optional<SlotPair> Smoothed(std::span<const Row> rows, int centre, int widt
                 break;
             }
     if (!wrongNeighbour) return std::nullopt;
+    // Smoothing blends where two colours meet: among many, as in a picture
+    // of noise, no pair is told apart, and the pairs would cost without end.
+    // So the look ends at the first slot too many.
     const int firstRow = std::max(0, centre - reach);
     const int lastRow = std::min(static_cast<int>(rows.size()) - 1, centre + reach);
     for (int j = firstRow; j <= lastRow; ++j)
         for (int nx = std::max(0, x - reach); nx <= std::min(width - 1, x + reach); ++nx) {
             const auto slot = rows[j].slots[nx];
-            if (!IsWrong(slot) && std::find(scratch.begin(), scratch.end(), slot) == scratch.end())
-                scratch.push_back(slot);
+            if (IsWrong(slot) || std::find(scratch.begin(), scratch.end(), slot) != scratch.end()) continue;
+            if (scratch.size() == kMostSlotsAround) return std::nullopt;
+            scratch.push_back(slot);
         }
-    // Smoothing blends where two colours meet: among many, as in a picture
-    // of noise, no pair is told apart, and the pairs would cost without end.
-    if (scratch.size() > kMostSlotsAround) scratch.clear();  // no look either
     if (scratch.size() < 2) return std::nullopt;
     const Colour colour = rows[centre].colours[x];
     const int c[3] = {colour.Red(), colour.Green(), colour.Blue()};
