@@ -54,11 +54,11 @@ FilterBit FilterBitOf(Colour colour) {
 
 // A colour met lately. It holds the pixels met since it came, added to its
 // colour's count when another takes its place, so that a pixel met again
-// costs one addition in the table.
+// costs one addition in the table; eight bytes, so that the table of 4096
+// stays in the processor's nearest cache.
 struct Recent {
     std::uint32_t key = 0;  // the colour's word + 1; 0 for none
-    std::uint32_t counter = 0;
-    std::uint64_t pending = 0;
+    std::uint32_t pending = 0;
 };
 
 std::uint32_t RecentAt(std::uint32_t key, int shift) { return (key * 0x9E3779B1u) >> shift; }
@@ -177,14 +177,25 @@ OffPaletteSurvey SurveyOffPalette(Picture& picture, const SurveyOptions& options
     // The palette slot of each one's colour, -1 for a wrong one: rows of few
     // colours, Babyz and wrong mixed, are read through this table alone.
     std::vector<std::int16_t> recentSlot(recent.size(), -1);
+    // Where each one's pixels are counted: 1 + its index if listed, else 0.
+    std::vector<std::uint32_t> recentCounter(recent.size(), 0);
     const int recentShift = 32 - recentBits;
     const auto recentAt = [&](std::uint32_t key) { return RecentAt(key, recentShift); };
     const auto flushRecent = [&] {
-        for (Recent& met : recent) {
-            if (met.counter != 0) counts[met.counter] += met.pending;
-            met.pending = 0;
+        for (std::size_t at = 0; at < recent.size(); ++at) {
+            counts[recentCounter[at]] += recent[at].pending;
+            recent[at].pending = 0;
         }
     };
+    // A colour in the table in place of the one there, whose pixels are counted.
+    const auto putRecent = [&](std::uint32_t at, std::uint32_t key, std::uint32_t counter, std::int16_t slot) {
+        counts[recentCounter[at]] += recent[at].pending;
+        recent[at] = {key, 0};
+        recentCounter[at] = counter;
+        recentSlot[at] = slot;
+    };
+    // The pending counts are flushed before they could overflow.
+    std::uint64_t readSinceFlush = 0;
     // A bit for the listed colours' hashes: most colours met again are not
     // listed, and this tells so without a look in the map.
     std::array<std::uint64_t, 256> listedFilter{};
@@ -222,10 +233,7 @@ OffPaletteSurvey SurveyOffPalette(Picture& picture, const SurveyOptions& options
         } else if (maybeListed(colour)) {
             counter = counterOf(colour);
         }
-        Recent& met = recent[at];
-        if (met.counter != 0) counts[met.counter] += met.pending;
-        met = {key, counter, 0};
-        recentSlot[at] = -1;
+        putRecent(at, key, counter, -1);
         return true;
     };
     // Rows are read in one of two ways, chosen by how the last piece went:
@@ -267,10 +275,7 @@ OffPaletteSurvey SurveyOffPalette(Picture& picture, const SurveyOptions& options
                     const std::uint32_t at = recentAt(key);
                     const std::int32_t slot = FindPaletteIndex(colour);
                     if (slot >= 0) {
-                        Recent& met = recent[at];
-                        if (met.counter != 0) counts[met.counter] += met.pending;
-                        met = {key, 0, 0};
-                        recentSlot[at] = static_cast<std::int16_t>(slot);
+                        putRecent(at, key, 0, static_cast<std::int16_t>(slot));
                     } else if (!meet(colour, key, at, first + i, y)) {
                         flushRecent();
                         return Tallied(std::move(survey), counts, wrongPixels + wrong);
@@ -345,9 +350,7 @@ OffPaletteSurvey SurveyOffPalette(Picture& picture, const SurveyOptions& options
                         fresh += added;
                         std::uint32_t counter = 0;
                         if (static_cast<std::uint64_t>(!added) & maybeListed(colour)) counter = counterOf(colour);
-                        if (met.counter != 0) counts[met.counter] += met.pending;
-                        met = {key, counter, 0};
-                        recentSlot[at] = -1;
+                        putRecent(at, key, counter, -1);
                     }
                     ++met.pending;
                 }
@@ -373,6 +376,11 @@ OffPaletteSurvey SurveyOffPalette(Picture& picture, const SurveyOptions& options
             }
             wrongAt.resize(wrongInRow);
             watcher->Row(std::move(row), std::move(slots), std::move(wrongAt), rowOpacity);
+        }
+        readSinceFlush += width;
+        if (readSinceFlush >= std::uint64_t{1} << 31) {
+            flushRecent();
+            readSinceFlush = 0;
         }
     }
     flushRecent();
