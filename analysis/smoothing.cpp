@@ -166,7 +166,10 @@ std::optional<SlotPair> Smoothed(std::span<const Row> rows, int centre, int widt
         for (int nx = std::max(0, x - reach); nx <= std::min(width - 1, x + reach); ++nx) {
             const auto slot = rows[j].slots[nx];
             if (IsWrong(slot) || std::find(scratch.begin(), scratch.end(), slot) != scratch.end()) continue;
-            if (scratch.size() == kMostSlotsAround) return std::nullopt;
+            if (scratch.size() == kMostSlotsAround) {
+                scratch.clear();  // no look either: what the caller counts
+                return std::nullopt;
+            }
             scratch.push_back(slot);
         }
     if (scratch.size() < 2) return std::nullopt;

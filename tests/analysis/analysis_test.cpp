@@ -381,6 +381,35 @@ TEST(CausesTest, SmoothingIsFoundAtAnEdgeAmongRowsOfFewBabyzPixels) {
 // Smoothing needs the rows around a pixel, which rows read in pieces are not
 // kept for: it is not looked for in them, while the faults each colour shows
 // alone still count.
+// Around a wrong pixel with a wrong neighbour, up to six Babyz colours are a
+// look, which the caller counts; more are none, and leave nothing behind to
+// count, however early the search stops.
+TEST(CausesTest, MoreThanSixBabyzColoursAroundAPixelAreNoLook) {
+    for (const std::size_t distinct : {std::size_t{6}, std::size_t{7}, std::size_t{23}}) {
+        constexpr int kSide = 2 * kSmoothingReachPixels + 1;
+        std::vector<std::vector<Colour>> colours(kSide, std::vector<Colour>(kSide));
+        std::vector<std::vector<std::int16_t>> slots(kSide, std::vector<std::int16_t>(kSide));
+        std::size_t next = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                // Distinct slots first, then the first one again.
+                const int slot = static_cast<int>(next < distinct ? next : 0);
+                ++next;
+                colours[y][x] = PaletteColour(slot * 10);
+                slots[y][x] = static_cast<std::int16_t>(slot * 10);
+            }
+        for (const int x : {kSmoothingReachPixels, kSmoothingReachPixels + 1}) {
+            colours[kSmoothingReachPixels][x] = Rgb(0x7F7F7F);
+            slots[kSmoothingReachPixels][x] = -1;
+        }
+        std::vector<SlottedRow> rows;
+        for (int y = 0; y < kSide; ++y) rows.push_back({colours[y].data(), slots[y].data()});
+        std::vector<int> scratch{99};
+        EXPECT_FALSE(SmoothedBetween(rows, kSmoothingReachPixels, kSide, kSmoothingReachPixels, scratch));
+        EXPECT_EQ(scratch.size(), distinct <= 6 ? distinct : 0u) << distinct << " Babyz colours around";
+    }
+}
+
 TEST(CausesTest, RowsReadInPiecesTellEveryFaultButSmoothing) {
     const Colour blend = Rgb(0x7F7F7F);  // halfway from black to white
     ASSERT_LT(FindPaletteIndex(blend), 0);
