@@ -25,7 +25,12 @@ namespace tintwell {
 
 namespace png_detail {
 
+// The rows decoded at once when reading upwards, which starts the decoder
+// again from the file's start: the more, the fewer passes.
 constexpr std::size_t kBandBytes = std::size_t{8} << 20;
+// The rows decoded at once when reading downwards: rows decoded into a band
+// that fits the processor's cache are still there when made colours.
+constexpr std::size_t kDownwardBandBytes = std::size_t{256} << 10;
 
 namespace {
 
@@ -126,13 +131,13 @@ public:
     // The bytes of one stored row as the library hands it out (its samples).
     std::size_t ScanlineBytes() const { return scanline_.size(); }
 
-    // Decodes the next stored row of a file that is not interlaced, its
-    // samples left for ColoursOf and OpacityOf.
+    // Decodes the next stored row of a file that is not interlaced into
+    // `out`, ScanlineBytes() long, its samples left for ColoursOf and
+    // OpacityOf.
     void NextScanline(std::uint8_t* out) {
         spng_row_info info{};
-        Next(info);
-        std::memcpy(out, scanline_.data(), scanline_.size());
-        NoteTranslucency(scanline_.data(), Width());
+        Next(info, out);
+        NoteTranslucency(out, Width());
     }
     void ColoursOf(const std::uint8_t* scanline, Colour* out) const { Convert(scanline, Width(), out, 1); }
     // The opacity of each pixel of a stored row; false, leaving `out` alone,
@@ -543,10 +548,11 @@ void StreamedPng::LoadBand(int y) {
         scanlineBytes_ = decoder_->ScanlineBytes();
         row_.resize(static_cast<std::size_t>(width_));
     }
-    const int rowsPerBand =
-        static_cast<int>(std::clamp<std::size_t>(png_detail::kBandBytes / scanlineBytes_, 1, height_));
     // A band starts at y when reading down the picture, ends there when reading up.
-    const int first = y < bandFirst_ ? std::max(0, y - rowsPerBand + 1) : y;
+    const bool upwards = y < bandFirst_;
+    const std::size_t bandBytes = upwards ? png_detail::kBandBytes : png_detail::kDownwardBandBytes;
+    const int rowsPerBand = static_cast<int>(std::clamp<std::size_t>(bandBytes / scanlineBytes_, 1, height_));
+    const int first = upwards ? std::max(0, y - rowsPerBand + 1) : y;
     const int rows = std::min(rowsPerBand, height_ - first);
     bandRows_ = 0;
     rowHeld_ = -1;

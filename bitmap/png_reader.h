@@ -56,9 +56,10 @@ public:
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }
-    // Fastest from the top down. A row above those decoded last starts the
-    // decoder again from the file's start, keeping a band of rows ending at
-    // that row, so that reading upwards costs a few passes, not one per row.
+    // Fastest from the top down, in bands of rows decoded at once. A row
+    // above those decoded last starts the decoder again from the file's
+    // start, keeping a larger band of rows ending at that row, so that
+    // reading upwards costs a few passes, not one per row.
     using Picture::ReadRow;
     void ReadRow(int y, int firstColumn, std::span<Colour> piece) override;
     Colour Pixel(int x, int y) override;
