@@ -90,6 +90,7 @@ struct RecentPass {
     return {count, wrong};
 }
 
+// How many pixels ahead the set's word for a wrong pixel is asked for.
 constexpr std::size_t kSetAhead = 16;
 
 // What a pass of FindSlotsIntoSet found: wrong pixels, colours new to the
@@ -158,9 +159,10 @@ OffPaletteSurvey SurveyOffPalette(Picture& picture, const SurveyOptions& options
     std::vector<std::uint8_t> opacity;
     std::vector<Colour> firstSeen(piece);
     std::vector<Colour> metAgain;  // for pieces read through the set alone
-    // Pixels of each listed colour at 1 + its index; 0 stands for the others,
-    // which are not counted one by one (a count that every pixel of a picture
-    // of noise would add to in turn, each waiting for the one before).
+    // Pixels of each listed colour at 1 + its index. 0 stands for the others
+    // and for Babyz colours: what the table of recent colours hands it is
+    // never read, and a picture of noise adds nothing to it pixel by pixel
+    // (a count each pixel would wait on the one before for).
     std::vector<std::uint64_t> counts(1, 0);
     std::uint64_t wrongPixels = 0;
     // A picture all wrong repeats a few colours at every pixel, seldom in
@@ -236,10 +238,11 @@ OffPaletteSurvey SurveyOffPalette(Picture& picture, const SurveyOptions& options
         putRecent(at, key, counter, -1);
         return true;
     };
-    // Rows are read in one of two ways, chosen by how the last piece went:
-    // through the palette's own table first, or, where wrong pixels are many
-    // and their colours few, through the table of recent colours alone, which
-    // then knows nearly every pixel's slot and counts it in the same look.
+    // Rows are read in one of three ways, chosen by how the last piece went:
+    // through the palette's own table first; where wrong pixels are many and
+    // their colours few, through the table of recent colours alone, which
+    // then knows nearly every pixel's slot and counts it in the same look;
+    // where nearly all are colours not met before, straight into the set.
     enum class Way { kPalette, kRecent, kSet };
     Way way = Way::kPalette;
     for (int y = 0; y < picture.Height(); ++y) {
@@ -310,7 +313,7 @@ OffPaletteSurvey SurveyOffPalette(Picture& picture, const SurveyOptions& options
                 std::size_t unknown = 0;
                 // The set's words for the pixels a few ahead are fetched while
                 // these are looked at.
-                constexpr std::size_t kAhead = 16;
+                constexpr std::size_t kAhead = kSetAhead;
                 for (std::size_t k = 0; k < std::min(wrong, kAhead); ++k) seen.Prefetch(row[wrongAt[k]]);
                 std::size_t k = 0;
                 // While colours are still listed, or when the survey stops at
