@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "analysis/fix_plan.h"
 #include "bitmap/png_writer.h"
@@ -272,14 +273,17 @@ void WritePage(PageKind kind, const std::vector<PictureEntry>& entries, const Si
         "<noscript><p class=\"noscript\">This page draws its pictures, their repair and their maps with its "
         "script, which is off: the tables below tell what was found.</p></noscript>\n" +
         "</header>\n<main>\n");
-    // Each picture's own address: its name, as shown, once.
+    // Each picture's own address: its name, as shown, once; never one of the
+    // page's own (a picture named "pictures" would hide the script's data),
+    // nor one that a name with " (2)" in it already took.
     std::vector<std::string> ids(entries.size());
     {
-        std::unordered_map<std::string, int> seen;
+        std::unordered_set<std::string> used{"wrong", "unreadable", "clean", "pictures"};
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const std::string shown = HtmlText(entries[i].name);
-            const int times = ++seen[shown];
-            ids[i] = times == 1 ? shown : shown + " (" + std::to_string(times) + ")";
+            ids[i] = shown;
+            for (int times = 2; !used.insert(ids[i]).second; ++times)
+                ids[i] = shown + " (" + std::to_string(times) + ")";
         }
     }
     // The index of the pictures with wrong colours, then their sections,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,21 @@ TEST(ReportPage, CountsEachKindShowsHostileNamesAsTextAndLoadsNothing) {
     EXPECT_NE(data.find("\"pictures\":[\n{\"x\":"), std::string::npos);
     EXPECT_EQ(data.find_first_of("<>&"), std::string::npos);
     EXPECT_EQ(html.find("<script"), html.find("<script type=\"application/json\" id=\"pictures\">"));
+}
+
+// Pictures named like the page's own parts, or like a second picture of a
+// name, still each get an address of their own, and the page's are kept.
+TEST(ReportPage, EveryAddressIsOneElementsAlone) {
+    const std::vector<std::string> names{"pictures", "wrong", "a", "a (2)", "a", "clean", "unreadable"};
+    ReportPage page(PageKind::Check, names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) page.Unreadable(i, names[i], "Is a folder");
+    const std::string html = page.Html();
+    const std::regex id(R"re(\bid="([^"]*)")re");
+    std::set<std::string> ids;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), id); it != std::sregex_iterator(); ++it)
+        EXPECT_TRUE(ids.insert((*it)[1].str()).second) << "id \"" << (*it)[1].str() << "\" twice";
+    EXPECT_EQ(ids.size(), names.size() + 2);  // and the page's own: the unreadable list, the data
+    EXPECT_NE(html.find("<script type=\"application/json\" id=\"pictures\">"), std::string::npos);
 }
 
 TEST(ReportPage, ShowsALargePictureAroundItsFirstWrongPixelAndBoundsThePage) {
