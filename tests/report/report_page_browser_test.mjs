@@ -10,28 +10,15 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-const [cli, work, modules] = process.argv.slice(2).map((p) => path.resolve(p));
-const { chromium } = createRequire(path.join(modules, 'package.json'))('playwright-core');
+import { bmp24 } from '../support/bmp24.mjs';
 
-// A 24-bit bottom-up bitmap of pixels given as rows of 0xRRGGBB, top first.
-function bmp24(rows) {
-  const width = rows[0].length, height = rows.length;
-  const stride = Math.ceil((width * 3) / 4) * 4;
-  const out = Buffer.alloc(54 + stride * height);
-  out.write('BM', 0);
-  out.writeUInt32LE(out.length, 2);
-  out.writeUInt32LE(54, 10);
-  out.writeUInt32LE(40, 14);
-  out.writeInt32LE(width, 18);
-  out.writeInt32LE(height, 22);
-  out.writeUInt16LE(1, 26);
-  out.writeUInt16LE(24, 28);
-  rows.forEach((row, y) => row.forEach((c, x) => {
-    const at = 54 + (height - 1 - y) * stride + 3 * x;
-    out[at] = c & 0xff; out[at + 1] = (c >> 8) & 0xff; out[at + 2] = c >> 16;
-  }));
-  return out;
-}
+const [cli, work, modules] = process.argv.slice(2).map((p) => path.resolve(p));
+// Each program this test starts is ended after this long, and the whole test
+// well before ctest's deadline, so that a hang is told and leaves no browser
+// behind.
+const kProgramMs = 60_000;
+const kTestMs = 200_000;
+const { chromium } = createRequire(path.join(modules, 'package.json'))('playwright-core');
 
 // A green sprite with a pink square, two stray F0F0F0 pixels (EFEFEF is
 // Babyz) and one 123456, seen first.
@@ -72,7 +59,7 @@ const pagePath = path.join(work, 'page.html');
 let status = 0;
 try {
   execFileSync(cli, ['check', '--report', pagePath, 'sprite.bmp', 'near.bmp', hostile, 'clean.bmp', 'broken.bmp'],
-    { cwd: work, stdio: 'pipe' });
+    { cwd: work, stdio: 'pipe', timeout: kProgramMs });
 } catch (error) {
   status = error.status;
 }
@@ -84,6 +71,10 @@ const browser = await chromium.launch({
   args: ['--no-sandbox', '--proxy-server=127.0.0.1:9'],
 });
 const failures = [];
+const watchdog = setTimeout(() => {
+  console.error(`report page test: no end after ${kTestMs / 1000} s`);
+  browser.close().finally(() => process.exit(1));
+}, kTestMs);
 try {
   const context = await browser.newContext({ offline: true, viewport: { width: 1280, height: 900 } });
   const page = await context.newPage();
@@ -242,7 +233,7 @@ try {
 
   // Where it repairs, the repaired view holds fix's pixels, and saving it
   // gives fix's file, which converts.
-  execFileSync(cli, ['fix', 'near.bmp'], { cwd: work, stdio: 'pipe' });
+  execFileSync(cli, ['fix', 'near.bmp'], { cwd: work, stdio: 'pipe', timeout: kProgramMs });
   const fixedFile = fs.readFileSync(path.join(work, 'near.bmp.fixed.bmp'));
   const mended = page.locator('section.picture').nth(1);
   await mended.scrollIntoViewIfNeeded();
@@ -261,7 +252,7 @@ try {
   const saved = path.join(work, 'saved', 'near.bmp.fixed.bmp');
   await download.saveAs(saved);
   assert.ok(fs.readFileSync(saved).equals(fixedFile), 'the saved file is the one fix writes');
-  execFileSync(cli, ['convert', saved], { stdio: 'pipe' });
+  execFileSync(cli, ['convert', saved], { stdio: 'pipe', timeout: kProgramMs });
   assert.ok(fs.existsSync(saved + '.baf'), 'the repaired picture converts');
 
   // Pointing at a pixel of any view tells its column and row, its colour,
@@ -348,7 +339,7 @@ try {
 
   const second = page.locator('section.picture').nth(2);
   await second.scrollIntoViewIfNeeded();
-  await page.waitForSelector('section.picture:nth-of-type(3)[data-ready="yes"]').catch(() => {});
+  await page.waitForFunction(() => document.querySelectorAll('section.picture')[2]?.dataset.ready === 'yes');
   // The hostile name is a heading's text, and made no element of its own.
   const headings = await page.$$eval('section.picture h2', (hs) => hs.map((h) => h.textContent));
   assert.deepEqual(headings, ['sprite.bmp', 'near.bmp', hostile]);
@@ -424,7 +415,7 @@ try {
   for (const name of names) fs.writeFileSync(path.join(work, name), bmp24(sprite));
   const manyPath = path.join(work, 'many.html');
   try {
-    execFileSync(cli, ['check', '--report', manyPath, ...names], { cwd: work, stdio: 'pipe' });
+    execFileSync(cli, ['check', '--report', manyPath, ...names], { cwd: work, stdio: 'pipe', timeout: kProgramMs });
   } catch (error) {
     assert.equal(error.status, 1);
   }
@@ -456,7 +447,7 @@ try {
   const pdf = path.join(work, 'many.pdf');
   await page.pdf({ path: pdf });
   await page.emulateMedia({ media: 'screen' });
-  const printed = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
+  const printed = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8', timeout: kProgramMs });
   for (const name of names) assert.ok(printed.includes(name), `${name} is in the PDF`);
   for (const colour of ['F0F0F0', '123456'])
     assert.equal(printed.split(colour).length - 1, many, `a table row of ${colour} for each picture`);
@@ -472,7 +463,7 @@ try {
   fs.writeFileSync(path.join(work, 'strays.bmp'), bmp24(big));
   const bigPath = path.join(work, 'strays.html');
   try {
-    execFileSync(cli, ['check', '--report', bigPath, 'strays.bmp'], { cwd: work, stdio: 'pipe' });
+    execFileSync(cli, ['check', '--report', bigPath, 'strays.bmp'], { cwd: work, stdio: 'pipe', timeout: kProgramMs });
   } catch (error) {
     assert.equal(error.status, 1);
   }
@@ -510,7 +501,6 @@ try {
   assert.deepEqual(missing.lost, [], 'every stray shows on the map');
   assert.ok(missing.ring > 3, 'the corner ring is drawn outside the picture, not cut');
   assert.deepEqual(await ringsIn(bigSection), [100, 100, 100]);
-  await page.screenshot({ path: path.join(work, 'strays.png') });
 
   // And the policy refuses what the page never asks for: a picture from
   // elsewhere, and a script in the page not its own. The browser tells of
@@ -523,7 +513,7 @@ try {
     frame.innerHTML = '<img src=x onerror="alert(3)">';
     document.body.append(frame);
   });
-  await page.waitForTimeout(500);
+  for (let i = 0; i < 100 && refused.length < 2; ++i) await page.waitForTimeout(50);
   assert.deepEqual(dialogs, [], 'an inline handler is refused');
   assert.equal(fetched.length, 2);
   assert.deepEqual(refused.sort(), fetched.sort().map((url) => `${url} csp`));
@@ -544,6 +534,7 @@ try {
 } catch (error) {
   failures.push(error);
 } finally {
+  clearTimeout(watchdog);
   await browser.close();
 }
 if (failures.length) {

@@ -12,6 +12,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
+import { bmp24 } from '../../tests/support/bmp24.mjs';
+
 const [cli, modules, out] = process.argv.slice(2).map((p) => path.resolve(p));
 const { chromium } = createRequire(path.join(modules, 'package.json'))('playwright-core');
 
@@ -27,43 +29,31 @@ const pixels = Array.from({ length: H }, (_, y) => Array.from({ length: W }, (_,
 }));
 pixels[3][3] = pixels[37][52] = 0xf0f0f0;
 
-const stride = Math.ceil((W * 3) / 4) * 4;
-const bmp = Buffer.alloc(54 + stride * H);
-bmp.write('BM', 0);
-bmp.writeUInt32LE(bmp.length, 2);
-bmp.writeUInt32LE(54, 10);
-bmp.writeUInt32LE(40, 14);
-bmp.writeInt32LE(W, 18);
-bmp.writeInt32LE(H, 22);
-bmp.writeUInt16LE(1, 26);
-bmp.writeUInt16LE(24, 28);
-pixels.forEach((row, y) => row.forEach((c, x) => {
-  const at = 54 + (H - 1 - y) * stride + 3 * x;
-  bmp[at] = c & 255; bmp[at + 1] = (c >> 8) & 255; bmp[at + 2] = c >> 16;
-}));
-
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tintwell-page-picture-'));
 try {
-  fs.writeFileSync(path.join(work, 'cot.bmp'), bmp);
+  fs.writeFileSync(path.join(work, 'cot.bmp'), bmp24(pixels));
   execFileSync(cli, ['fix', 'cot.bmp'], { cwd: work, stdio: 'pipe' });
   fs.writeFileSync(path.join(work, 'broken.bmp'), 'BMxx');
   const page = path.join(work, 'page.html');
   try {
     execFileSync(cli, ['check', '--report', page, 'cot.bmp', 'broken.bmp', 'cot.bmp.fixed.bmp'],
       { cwd: work, stdio: 'pipe' });
-  } catch {
-    // Wrong colours: exit status 1, as expected.
+  } catch (error) {
+    if (error.status !== 1) throw error;  // 1: wrong colours, as expected
   }
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
-  const tab = await browser.newPage({ viewport: { width: 1200, height: 1000 } });
-  await tab.goto(pathToFileURL(page).href);
-  await tab.waitForSelector('section.picture[data-ready="yes"]');
-  // Pointing at a smoothed pixel of the blanket's edge.
-  const layer = await tab.locator('figure.original .layer').boundingBox();
-  const zoom = Number(await tab.locator('section.picture').getAttribute('data-zoom'));
-  await tab.mouse.move(layer.x + 18.5 * zoom, layer.y + 15.5 * zoom);
-  await tab.screenshot({ path: out });
-  await browser.close();
+  try {
+    const tab = await browser.newPage({ viewport: { width: 1200, height: 1000 } });
+    await tab.goto(pathToFileURL(page).href);
+    await tab.waitForSelector('section.picture[data-ready="yes"]');
+    // Pointing at a smoothed pixel of the blanket's edge.
+    const layer = await tab.locator('figure.original .layer').boundingBox();
+    const zoom = Number(await tab.locator('section.picture').getAttribute('data-zoom'));
+    await tab.mouse.move(layer.x + 18.5 * zoom, layer.y + 15.5 * zoom);
+    await tab.screenshot({ path: out });
+  } finally {
+    await browser.close();
+  }
 } finally {
   fs.rmSync(work, { recursive: true, force: true });
 }
