@@ -711,6 +711,8 @@ void CauseFinder::NoteTranslucent(const Rows& row, std::span<const std::uint8_t>
         const Colour colour = row.colours[x];
         if (!translucent_->Insert(colour)) continue;
         ++translucentColours_;
+        // Counted as explained by its own fault already.
+        if (!FaultOfColourAlone(colour)) ++translucentAlone_;
         Settle(colour);
     }
 }
@@ -769,7 +771,7 @@ std::vector<LikelyCause> CauseFinder::Finish() {
                        samePairs_[0] >= kLossyBorderPairs && 10 * samePairs_[0] * across >= 13 * samePairs_[1] * inside;
     if (lossy) {
         tell(Fault::LossyCompression,
-             wrongColours_ - shiftedColours_ - sixBitGreenColours_ - windowsPaletteColours_ - translucentColours_);
+             wrongColours_ - shiftedColours_ - sixBitGreenColours_ - windowsPaletteColours_ - translucentAlone_);
         return causes;
     }
     tell(Fault::SmoothedEdges, smoothedColours_);

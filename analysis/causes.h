@@ -213,6 +213,7 @@ private:
     std::uint64_t sixBitGreenColours_ = 0;
     std::uint64_t windowsPaletteColours_ = 0;
     std::uint64_t translucentColours_ = 0;
+    std::uint64_t translucentAlone_ = 0;  // of those, the ones with no fault of their own
     std::uint64_t smoothedColours_ = 0;
     // Neighbours with a wrong pixel among them, within 6 per channel of each
     // other, inside an 8 x 8 block [0] and across a border [1]; and of those,

@@ -381,6 +381,51 @@ TEST(CausesTest, SmoothingIsFoundAtAnEdgeAmongRowsOfFewBabyzPixels) {
 // Smoothing needs the rows around a pixel, which rows read in pieces are not
 // kept for: it is not looked for in them, while the faults each colour shows
 // alone still count.
+// A picture in memory all of whose pixels are half opaque.
+class HalfOpaque final : public Picture {
+public:
+    explicit HalfOpaque(PixelBuffer pixels) : pixels_(std::move(pixels)) {}
+    int Width() const override { return pixels_.Width(); }
+    int Height() const override { return pixels_.Height(); }
+    using Picture::ReadRow;
+    void ReadRow(int y, int firstColumn, std::span<Colour> piece) override { pixels_.ReadRow(y, firstColumn, piece); }
+    Colour Pixel(int x, int y) override { return pixels_.Pixel(x, y); }
+    bool ReadOpacity(int, int, std::span<std::uint8_t> piece) override {
+        std::fill(piece.begin(), piece.end(), std::uint8_t{128});
+        return true;
+    }
+
+private:
+    PixelBuffer pixels_;
+};
+
+// Flat 8 x 8 blocks of wrong colours a step apart, as a JPEG leaves them,
+// every pixel half opaque, and a few blocks of a colour with a fault of its
+// own: each colour is explained once, and no cause claims more colours than
+// the picture has.
+TEST(CausesTest, AColourWithAFaultOfItsOwnIsNotExplainedTwice) {
+    constexpr int kBlocks = 8;
+    PixelBuffer pixels(8 * kBlocks, 8 * kBlocks);
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < pixels.Height(); ++y)
+        for (int x = 0; x < pixels.Width(); ++x) {
+            const int bx = x / 8, by = y / 8;
+            // Blocks on the diagonal shifted: 16-bit colour widened by shifting.
+            const Colour colour = bx == by ? Rgb(0x780000 + 0x000800 * static_cast<std::uint32_t>(bx))
+                                           : Rgb(0x654321 + 0x020000 * static_cast<std::uint32_t>(bx) +
+                                                 0x000200 * static_cast<std::uint32_t>(by));
+            ASSERT_LT(FindPaletteIndex(colour), 0) << colour.Rrggbb();
+            pixels.Row(y)[x] = colour;
+            colours.insert(colour.Rrggbb());
+        }
+    ASSERT_TRUE(FaultOfColourAlone(pixels.Pixel(0, 0)));
+    HalfOpaque picture(std::move(pixels));
+    const std::vector<LikelyCause> causes = LikelyCauses(picture, {});
+    EXPECT_NE(std::find(causes.begin(), causes.end(), LikelyCause{Fault::Transparency, colours.size(), true}),
+              causes.end());
+    for (const LikelyCause& cause : causes) EXPECT_LE(cause.colours, colours.size()) << static_cast<int>(cause.fault);
+}
+
 // Around a wrong pixel with a wrong neighbour, up to six Babyz colours are a
 // look, which the caller counts; more are none, and leave nothing behind to
 // count, however early the search stops.
