@@ -362,13 +362,24 @@ TEST(RunConversion, AReadOnlyBafIsRefusedAndKept) {
 #else
 
 // Runs `body` in a child process and returns its exit status; the body's own
-// checks are turned into that status so the parent can report them.
+// checks are turned into that status so the parent can report them. An
+// exception in the child is status 99, never the rest of the suite run there;
+// a child that hangs is ended after a minute; a fork that fails is -1.
 template <typename Body>
 int InChild(Body body) {
     const pid_t pid = ::fork();
-    if (pid == 0) ::_exit(body());
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        ::alarm(60);
+        int code = 99;
+        try {
+            code = body();
+        } catch (...) {
+        }
+        ::_exit(code);
+    }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    if (::waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
