@@ -14,6 +14,14 @@ void AppendEscape(const char* format, unsigned code, std::string& out) {
     out += escape;
 }
 
+// Line and paragraph separators, which split a line as a newline does, and
+// the marks that turn the order of the text after them, which can make the
+// rest of a line read as something else ("...: ok").
+bool Reorders(char32_t code) {
+    return code == 0x061C || code == 0x200E || code == 0x200F || code == 0x2028 || code == 0x2029 ||
+           (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
 }  // namespace
 
 std::string ShownText(std::string_view text) {
@@ -28,7 +36,7 @@ std::string ShownText(std::string_view text) {
                 ++at;
                 continue;
             }
-            if (character.code <= 0x9F) {
+            if (character.code <= 0x9F || Reorders(character.code)) {
                 // C1 controls: U+009B starts a terminal's control sequence as ESC [ does.
                 AppendEscape("\\u%04x", static_cast<unsigned>(character.code), shown);
             } else {

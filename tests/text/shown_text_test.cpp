@@ -20,6 +20,12 @@ TEST(ShownText, EscapesWhatCouldForgeALineOrSteerATerminalAndKeepsUtf8) {
         {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xa8", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xa8"},
         {"c1\xc2\x85\xc2\x9b", "c1\\u0085\\u009b"},  // C1 controls; U+00A0 is the first kept
         {"nbsp\xc2\xa0", "nbsp\xc2\xa0"},
+        // Separators that split a line, and marks that turn the order of the rest.
+        {"a\xe2\x80\xa8"
+         "b\xe2\x80\xa9",
+         "a\\u2028b\\u2029"},
+        {"x\xe2\x80\xaeko :pmb.\xe2\x81\xa6\xe2\x80\x8f", "x\\u202eko :pmb.\\u2066\\u200f"},
+        {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d.bmp", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d.bmp"},  // Hebrew letters stay
         // Bytes outside any character, each escaped on its own.
         {"raw\x9b\xff", "raw\\x9b\\xff"},
         {"overlong\xc0\xaf\xe0\x80\xaf", "overlong\\xc0\\xaf\\xe0\\x80\\xaf"},
