@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -828,11 +827,6 @@ void CauseFinder::LookForSmoothingInRow(int centre) {
             Settle(colour);
         }
     }
-}
-
-int CauseFinder::LookCounts::Add(Colour colour) {
-    if (!counts_) counts_.emplace();
-    return counts_->Add(colour);
 }
 
 void CauseFinder::Settle(Colour colour) {

@@ -143,8 +143,8 @@ bool ChannelsNearThePalette(Colour colour);
 }  // namespace detail
 
 // Finds the likely causes from the rows of a survey (see off_palette.h),
-// holding five rows, three bits and a count of looks (a byte, memory taken
-// only once some pixel has Babyz colours around it) for every possible colour.
+// holding five rows, three bits for every possible colour, and a count of
+// looks for each colour looked at for smoothing.
 // Its work grows with the wrong pixels, not with the picture. Rows wider than
 // a piece are not handed over, so smoothing, transparency and JPEG's blocks,
 // which need the rows, are not looked for in them; the other faults are.
@@ -172,16 +172,6 @@ private:
         WrongColumns wrongColumns;
     };
 
-    // A byte for each of the 2^24 colours, taken once first needed.
-    class LookCounts {
-    public:
-        // Counts one more look, up to 255; returns the count.
-        int Add(Colour colour);
-
-    private:
-        std::optional<ColourCounts> counts_;
-    };
-
     // Looks for smoothing at the wrong pixels of recentRows_[row].
     void LookForSmoothingInRow(int row);
     // Counts where the new row's wrong pixels meet Babyz ones and each other.
@@ -201,7 +191,7 @@ private:
     std::vector<SlottedRow> views_;
     std::vector<int> slotsAroundPixel_;    // work space of the smoothing search
     std::vector<std::uint8_t> babyzNear_;  // per column, Babyz pixels within reach in the rows around one
-    LookCounts looks_;
+    ColourCounts looks_;                   // looks at each colour, in a table sized by the colours looked at
     // Colours smoothing need not look at again: explained by a fault of their
     // own or by transparency, found smoothed, or looked at smoothingLooks_ times.
     ColourSet settled_;

@@ -11,9 +11,9 @@ namespace tintwell {
 // Memory that starts zero, for a table over every colour. A check of many
 // small pictures makes such tables for every picture: allocated fresh, each
 // would cost a page fault for every 4 KiB it zeroes, far more than the picture.
-// So a thread keeps the blocks it is done with for its next tables, and a table
-// clears only the 64-byte lines it wrote before it hands its block back: what a
-// picture's tables cost grows with the picture alone.
+// So blocks a table is done with are kept, in one pool for every worker, for
+// the next tables, and a table clears only the 64-byte lines it wrote before it
+// hands its block back: what a picture's tables cost grows with the picture alone.
 class ZeroBlock {
 public:
     explicit ZeroBlock(std::size_t bytes);

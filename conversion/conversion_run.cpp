@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "conversion/error_text.h"
 #include "files/io_error.h"
 #include "files/output_file.h"
 #include "files/system.h"
@@ -35,17 +35,6 @@ void ResetProgressQuietly(const ProgressReceiver& progress) noexcept {
     }
 }
 
-// Why the .baf could not be replaced, in plain words (see IoError::Reason).
-std::string ReasonOf(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const IoError& e) {
-        return e.Reason();
-    } catch (...) {
-        return ErrorText(error);
-    }
-}
-
 }  // namespace
 
 ConversionOutcome RunConversion(Picture& picture, const std::string& outputPath, const ConversionOptions& options) {
@@ -58,10 +47,12 @@ ConversionOutcome RunConversion(Picture& picture, const std::string& outputPath,
     // picture is read: a wrong colour is what the user must hear of first.
     std::unique_ptr<PendingOutput> output;
     std::exception_ptr notReplaceable;
+    std::string notReplaceableReason;  // in plain words (see IoError::Reason)
     try {
         output = std::make_unique<PendingOutput>(outputPath, width * height);
-    } catch (const OutputError&) {
+    } catch (const OutputError& error) {
         notReplaceable = std::current_exception();
+        notReplaceableReason = error.Reason();
     }
     // Reading only for a colour to tell of shows no progress: nothing is made.
     const ProgressReceiver none;
@@ -90,7 +81,7 @@ ConversionOutcome RunConversion(Picture& picture, const std::string& outputPath,
                     // A failure to delete it is told after the colour, which is
                     // still what the user must hear of first.
                     if (!output) {
-                        if (files::os::FactsOfNamed(outputPath)) outcome.earlierNotRemoved = ReasonOf(notReplaceable);
+                        if (files::os::FactsOfNamed(outputPath)) outcome.earlierNotRemoved = notReplaceableReason;
                         return outcome;
                     }
                     try {

@@ -378,9 +378,6 @@ TEST(CausesTest, SmoothingIsFoundAtAnEdgeAmongRowsOfFewBabyzPixels) {
     }
 }
 
-// Smoothing needs the rows around a pixel, which rows read in pieces are not
-// kept for: it is not looked for in them, while the faults each colour shows
-// alone still count.
 // A picture in memory all of whose pixels are half opaque.
 class HalfOpaque final : public Picture {
 public:
@@ -455,6 +452,9 @@ TEST(CausesTest, MoreThanSixBabyzColoursAroundAPixelAreNoLook) {
     }
 }
 
+// Smoothing needs the rows around a pixel, which rows read in pieces are not
+// kept for: it is not looked for in them, while the faults each colour shows
+// alone still count.
 TEST(CausesTest, RowsReadInPiecesTellEveryFaultButSmoothing) {
     const Colour blend = Rgb(0x7F7F7F);  // halfway from black to white
     ASSERT_LT(FindPaletteIndex(blend), 0);
