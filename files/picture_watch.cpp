@@ -19,10 +19,6 @@ using namespace std::chrono_literals;
 // a folder back is watched soon, seldom enough to cost nothing.
 constexpr auto kFolderLook = 1s;
 
-bool SameVersion(const files::os::FileFacts& a, const files::os::FileFacts& b) {
-    return a.SameFileAs(b) && a.size == b.size && a.modified == b.modified;
-}
-
 }  // namespace
 
 std::vector<std::string> WatchedFilesIn(const std::string& folder, const WatchedName& watched, std::size_t* folders) {
@@ -120,7 +116,7 @@ std::vector<std::string> PictureWatch::Wait(std::chrono::milliseconds timeout) {
         }
         const auto [entry, added] = handedOut_.try_emplace(path, *facts);
         if (!added) {
-            if (SameVersion(entry->second, *facts)) continue;  // this version was dealt with already
+            if (entry->second.SameVersionAs(*facts)) continue;  // this version was dealt with already
             entry->second = *facts;
         }
         ready.push_back(std::move(path));
@@ -133,7 +129,7 @@ bool PictureWatch::Seen(const std::string& path) {
     if (!facts) return true;  // gone: whoever looks says so
     const auto [entry, added] = handedOut_.try_emplace(path, *facts);
     if (added) return true;
-    if (SameVersion(entry->second, *facts)) return false;
+    if (entry->second.SameVersionAs(*facts)) return false;
     entry->second = *facts;
     return true;
 }

@@ -34,6 +34,11 @@ struct FileFacts {
     bool regular = false;
 
     bool SameFileAs(const FileFacts& other) const { return volume == other.volume && number == other.number; }
+    // The same file, not changed between the two looks as far as the system
+    // tells.
+    bool SameVersionAs(const FileFacts& other) const {
+        return SameFileAs(other) && size == other.size && modified == other.modified;
+    }
 };
 
 // The longest name of one file or folder in a path, in bytes, that every

@@ -10,7 +10,7 @@ std::string ChangedSinceOpenedMessage(const std::string& path) {
 
 bool StillTheFileOpened(const std::optional<files::os::FileFacts>& opened,
                         const std::optional<files::os::FileFacts>& now) {
-    return opened && now && now->SameFileAs(*opened) && now->size == opened->size && now->modified == opened->modified;
+    return opened && now && now->SameVersionAs(*opened);
 }
 
 void ConfirmStillTheFileOpened(const std::string& path, const std::optional<files::os::FileFacts>& opened) {
