@@ -51,14 +51,14 @@ bool OnLinearSegment(Colour colour, Colour a, Colour b);
 // On the line from a to b in sRGB values or in light: a blend of the two.
 bool Blend(Colour colour, Colour a, Colour b) { return OnSegment(colour, a, b) || OnLinearSegment(colour, a, b); }
 
-// A channel value as light, from 0 to 1, by the sRGB curve.
+// The light of a channel's share c, from 0 to 1, by the sRGB curve.
+double LightOf(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+
+// A channel value as light, from a table.
 double Linear(int value) {
     static const auto table = [] {
         std::array<double, 256> t{};
-        for (int v = 0; v < 256; ++v) {
-            const double c = v / 255.0;
-            t[v] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        }
+        for (int v = 0; v < 256; ++v) t[v] = LightOf(v / 255.0);
         return t;
     }();
     return table[value];
@@ -69,10 +69,7 @@ double Linear(int value) {
 int FromLinear(double light) {
     static const auto bounds = [] {
         std::array<double, 255> b{};
-        for (int v = 0; v < 255; ++v) {
-            const double c = (v + 0.5) / 255.0;
-            b[v] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        }
+        for (int v = 0; v < 255; ++v) b[v] = LightOf((v + 0.5) / 255.0);
         return b;
     }();
     return static_cast<int>(std::upper_bound(bounds.begin(), bounds.end(), light) - bounds.begin());
