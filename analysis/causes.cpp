@@ -14,10 +14,6 @@
 
 #include "conversion/palette.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace tintwell {
 
 namespace {
@@ -59,9 +55,9 @@ bool FromWindowsPalette(Colour colour) {
 // Palette colours within kProfileReachPerChannel per channel of some colour in each 16 x 16 x 16
 // cell of the colour cube, so that most colours far from the palette are
 // told so without a search of all 256 slots. A cell holds at most eight
-// distinct ones: each cell keeps eight words, the unused ones a colour never
-// comes near, so that a look at a cell is the same few instructions whatever
-// it holds, with no branch a picture of noise would make a coin toss of.
+// distinct ones, the unused words marked. For fix, which asks of each of its
+// colours once, and as the plain search the cause finder's quick looks are
+// held to.
 class NearCells {
 public:
     static constexpr int kPerCell = 8;
@@ -93,23 +89,11 @@ public:
     // Whether some palette colour is within kProfileReachPerChannel per channel of `colour`.
     bool AnyNear(Colour colour) const {
         const auto& cell = cells_[((colour.Red() >> 4) << 8) | ((colour.Green() >> 4) << 4) | (colour.Blue() >> 4)];
-        const std::uint32_t word = colour.RedLowWord();
-#if defined(__SSE2__)
-        // Sixteen bytes at a time: how far each byte is from the colour's,
-        // less the reach, is zero in all four bytes of a near word.
-        const __m128i colourWords = _mm_set1_epi32(static_cast<int>(word));
-        const __m128i reach = _mm_set1_epi8(kProfileReachPerChannel);
-        const auto beyond = [&](const std::uint32_t* words) {
-            const __m128i babyz = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
-            const __m128i apart = _mm_or_si128(_mm_subs_epu8(babyz, colourWords), _mm_subs_epu8(colourWords, babyz));
-            return _mm_cmpeq_epi32(_mm_subs_epu8(apart, reach), _mm_setzero_si128());
-        };
-        return _mm_movemask_epi8(_mm_or_si128(beyond(cell.data()), beyond(cell.data() + 4))) != 0;
-#else
-        bool near = false;
-        for (const std::uint32_t babyz : cell) near |= WithinReach(word, babyz);
-        return near;
-#endif
+        for (const std::uint32_t word : cell) {
+            if (word == kNoColour) break;
+            if (WithinPerChannel(colour, Colour::FromRedLowWord(word), kProfileReachPerChannel)) return true;
+        }
+        return false;
     }
 
     // The nearest palette colour, as NearestPaletteSlot gives it, found among
@@ -140,18 +124,6 @@ public:
 private:
     // Top byte set: no colour's top byte (always 0) is within reach of it.
     static constexpr std::uint32_t kNoColour = 0xFF000000;
-
-#if !defined(__SSE2__)
-    // Each of the four bytes of the two words within reach of the other's.
-    static bool WithinReach(std::uint32_t a, std::uint32_t b) {
-        bool within = true;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const int d = static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF);
-            within &= static_cast<unsigned>(d + kProfileReachPerChannel) <= 2u * kProfileReachPerChannel;
-        }
-        return within;
-    }
-#endif
 
     std::array<std::array<std::uint32_t, kPerCell>, 4096> cells_;
 };
