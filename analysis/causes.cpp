@@ -579,21 +579,33 @@ std::optional<ProfileCurve> FindProfileCurve(const std::vector<Colour>& nearColo
 }
 
 std::optional<Colour> ProfileCurve::Undo(Colour colour) const {
-    // The value the curve takes p to: as found, or between the two found
-    // values around p, as a smooth curve runs; none outside them.
-    const auto through = [this](int p) {
-        if (used[p]) return to[p];
-        int below = p, above = p;
-        while (below >= 0 && !used[below]) --below;
-        while (above < 256 && !used[above]) ++above;
-        if (below < 0 || above > 255) return -1;
-        return static_cast<int>(std::lround(to[below] + (to[above] - to[below]) * double(p - below) / (above - below)));
-    };
+    // The value the curve takes each p to: as found, or between the two found
+    // values around p, as a smooth curve runs; none (-1) outside them. Worked
+    // out for all 256 at once, in two passes, rather than by a search from
+    // each p for every channel of every colour.
+    std::array<int, 256> through;
+    std::array<int, 256> nextUsed;
+    for (int p = 255, next = 256; p >= 0; --p) {
+        if (used[p]) next = p;
+        nextUsed[p] = next;
+    }
+    for (int p = 0, below = -1; p < 256; ++p) {
+        if (used[p]) {
+            below = p;
+            through[p] = to[p];
+            continue;
+        }
+        const int above = nextUsed[p];
+        through[p] = below < 0 || above > 255
+                         ? -1
+                         : static_cast<int>(
+                               std::lround(to[below] + (to[above] - to[below]) * double(p - below) / (above - below)));
+    }
     const auto back = [&](int value) {
         for (int p = 0; p < 256; ++p)  // a value found wins over one between
             if (used[p] && to[p] == value) return p;
         for (int p = 0; p < 256; ++p)
-            if (through(p) == value) return p;
+            if (through[p] == value) return p;
         return -1;
     };
     const int red = back(colour.Red()), green = back(colour.Green()), blue = back(colour.Blue());
