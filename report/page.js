@@ -406,7 +406,7 @@
       const key = this.keys[i];
       const hex = (colour) => colour.toString(16).toUpperCase().padStart(6, '0');
       let words = `X ${this.picture.x + x}, Y ${this.picture.y + y}: ${hex(key)}, `;
-      const slot = palette.indexOf(key);
+      const slot = slotOf.get(key) ?? -1;
       if (slot >= 0) {
         words += `Babyz colour, slot ${slot}`;
       } else {
@@ -513,7 +513,6 @@
       this.after.style.clipPath = `inset(0 0 0 ${cut}%)`;
       this.divider.style.left = `${cut}%`;
       this.divider.hidden = mode !== 'swipe';
-      this.section.dataset.shows = mode === 'blink' ? (this.blinked ? 'repaired' : 'original') : '';
       this.section.querySelector('.compare figcaption').textContent = mode !== 'blink'
         ? 'Original left of the divider, repaired right'
         : this.blinked ? 'Repaired: Blink (B) shows the original' : 'Original: Blink (B) shows the repair';
