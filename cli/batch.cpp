@@ -139,4 +139,10 @@ bool RunBatch(std::size_t itemCount, const std::vector<std::vector<std::size_t>>
     return printer.AllOk();
 }
 
+std::vector<std::vector<std::size_t>> OneGroupEach(std::size_t count) {
+    std::vector<std::vector<std::size_t>> groups(count);
+    for (std::size_t i = 0; i < count; ++i) groups[i] = {i};
+    return groups;
+}
+
 }  // namespace tintwell::cli

@@ -38,4 +38,7 @@ struct BatchOptions {
 bool RunBatch(std::size_t itemCount, const std::vector<std::vector<std::size_t>>& groups, const BatchOptions& options,
               const std::function<Report(std::size_t)>& work);
 
+// Groups for `count` items that each write a file of their own: one item a group.
+std::vector<std::vector<std::size_t>> OneGroupEach(std::size_t count);
+
 }  // namespace tintwell::cli

@@ -46,9 +46,12 @@ std::string PreparedReportPage() {
     // Only this program writes there: a file that --report would not take
     // (a page of a much older version) goes; anything else stays, told, and
     // the pictures are converted all the same.
-    if (!ReportPageRefusal(page).empty() && std::filesystem::is_regular_file(PathFromUtf8(page), error))
+    std::string refusal = ReportPageRefusal(page);
+    if (!refusal.empty() && std::filesystem::is_regular_file(PathFromUtf8(page), error)) {
         std::filesystem::remove(PathFromUtf8(page), error);
-    if (const std::string refusal = ReportPageRefusal(page); !refusal.empty()) {
+        refusal = ReportPageRefusal(page);
+    }
+    if (!refusal.empty()) {
         WriteLine(Stream::Error, "No report page: " + refusal);
         return {};
     }

@@ -183,10 +183,12 @@ void AddPalette(CommandLine& line) {
     for (const auto& info : PaletteFormats()) {
         const std::string name = info.name;
         formatNames.push_back(name);
-        std::string files = DefaultPaletteFileName(info.format);
-        for (int part = 1; part < PaletteFileCount(info.format); ++part)
-            files = PalettePartPath(info.format, DefaultPaletteFileName(info.format), 0) + " to " +
-                    PalettePartPath(info.format, DefaultPaletteFileName(info.format), part);
+        // A format written in several files shows its first and last.
+        const std::string defaultName = DefaultPaletteFileName(info.format);
+        const int count = PaletteFileCount(info.format);
+        const std::string files = count < 2 ? defaultName
+                                            : PalettePartPath(info.format, defaultName, 0) + " to " +
+                                                  PalettePartPath(info.format, defaultName, count - 1);
         formatList += "\n  " + name + std::string(longest + 2 - name.size(), ' ') + info.what + " (" + files + ")";
     }
     CLI::App* command = line.app.add_subcommand(

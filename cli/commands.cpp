@@ -51,19 +51,6 @@ Report RunReportingErrors(const std::string& rawPath, Body body) {
     return report;
 }
 
-std::vector<std::string> BafPathsFor(const std::vector<std::string>& pictures) {
-    std::vector<std::string> bafs;
-    bafs.reserve(pictures.size());
-    for (const auto& picture : pictures) bafs.push_back(BafPathFor(picture));
-    return bafs;
-}
-
-std::vector<std::vector<std::size_t>> OneGroupEach(std::size_t count) {
-    std::vector<std::vector<std::size_t>> groups(count);
-    for (std::size_t i = 0; i < count; ++i) groups[i] = {i};
-    return groups;
-}
-
 // Converts one picture into its .baf; a colour outside the palette is told in
 // `report`, anything else is thrown. Tells the page (when there is one) about
 // the picture once it converted; when it did not, what stopped it.
@@ -177,7 +164,7 @@ int ConvertPictures(const std::vector<std::string>& given, int jobs, bool quiet,
     }
     const std::vector<std::string> outputs = BafPathsFor(paths);
     BatchOptions options;
-    options.jobs = jobs > 0 ? jobs : AutomaticJobs(paths, outputs);
+    options.jobs = jobs > 0 ? jobs : AutomaticJobs(paths);
     options.progress = !quiet && StandardErrorIsTerminal();
     PageNotes notes(reportPath, tintwell::report::PageKind::Convert, paths);
     const bool ok = RunBatch(paths.size(), GroupsByOutput(outputs), options, [&](std::size_t i) {

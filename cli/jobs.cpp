@@ -5,6 +5,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "conversion/output_names.h"
 #include "files/system.h"
 
 namespace tintwell::cli {
@@ -35,7 +36,7 @@ int AutomaticJobs(const std::vector<std::string>& outputs, std::uint64_t average
     return static_cast<int>(std::clamp<std::uint64_t>(jobs, 1, static_cast<std::uint64_t>(std::max(cores, 1))));
 }
 
-int AutomaticJobs(const std::vector<std::string>& pictures, const std::vector<std::string>& outputs) {
+int AutomaticJobs(const std::vector<std::string>& pictures) {
     std::uint64_t bytes = 0;
     std::uint64_t sized = 0;
     const std::size_t step = std::max<std::size_t>(1, pictures.size() / kSampledPictures);
@@ -47,7 +48,7 @@ int AutomaticJobs(const std::vector<std::string>& pictures, const std::vector<st
         }
     }
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return AutomaticJobs(outputs, sized == 0 ? 0 : bytes / sized, cores);
+    return AutomaticJobs(BafPathsFor(pictures), sized == 0 ? 0 : bytes / sized, cores);
 }
 
 }  // namespace tintwell::cli

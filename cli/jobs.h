@@ -17,9 +17,9 @@ namespace tintwell::cli {
 // the sum, at most `cores`, and at most one per picture.
 int AutomaticJobs(const std::vector<std::string>& outputs, std::uint64_t averagePictureBytes, int cores);
 
-// The same for these pictures and their outputs, the average size taken from
-// a few of the pictures spread over the list, and the number of cores this
-// machine has.
-int AutomaticJobs(const std::vector<std::string>& pictures, const std::vector<std::string>& outputs);
+// The same for converting these pictures into their .baf files, the average
+// size taken from a few of the pictures spread over the list, and the number
+// of cores this machine has.
+int AutomaticJobs(const std::vector<std::string>& pictures);
 
 }  // namespace tintwell::cli

@@ -1,7 +1,11 @@
 #include "cli/pictures_given.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -32,17 +36,14 @@ bool IsConvertible(const std::string& path) {
 // new, for its error to be told.
 class Once {
 public:
-    bool First(const std::string& path) {
-        const auto facts = files::os::FactsOfNamed(path);
-        if (!facts) return true;
-        const std::pair<std::uint64_t, std::uint64_t> key{facts->volume, facts->number};
-        if (std::find(seen_.begin(), seen_.end(), key) != seen_.end()) return false;
-        seen_.push_back(key);
-        return true;
+    bool First(const std::string& path) { return First(files::os::FactsOfNamed(path)); }
+    bool First(const std::optional<files::os::FileFacts>& facts) {
+        // A set, as a folder may hold a hundred thousand pictures.
+        return !facts || seen_.emplace(facts->volume, facts->number).second;
     }
 
 private:
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> seen_;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> seen_;
 };
 
 }  // namespace
@@ -70,15 +71,18 @@ PicturesGiven PicturesMeant(const std::vector<std::string>& paths, bool onlyPict
     };
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
+        if (!folder[i] && !onlyPictures) {
+            // Named twice on purpose, it is looked at twice.
+            given.pictures.push_back(path);
+            continue;
+        }
         if (!folder[i]) {
-            if (onlyPictures && !files::os::FactsOfNamed(path)) {
+            const auto facts = files::os::FactsOfNamed(path);
+            if (!facts) {
                 given.problems.push_back(ShownPath(path) + ": " + IoErrorFromCode(kFileNotFoundCode).Reason());
-            } else if (onlyPictures && !IsConvertible(path)) {
+            } else if (!IsConvertible(path)) {
                 given.notes.push_back(ShownPath(path) + ": " + kNotAPictureText);
-            } else if (onlyPictures) {
-                take(path);
-            } else {
-                // Named twice on purpose, it is looked at twice.
+            } else if (once.First(facts)) {
                 given.pictures.push_back(path);
             }
             continue;

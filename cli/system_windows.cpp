@@ -272,6 +272,11 @@ namespace {
 constexpr DWORD kFirstMilliseconds = 2000;
 constexpr DWORD kQuietMilliseconds = 1000;
 constexpr DWORD kLongestMilliseconds = 10000;
+// How long a later run waits for a pipe busy with another's paths, and how
+// long it keeps trying to hand over: as long as the first may collect, and a
+// margin for one such wait.
+constexpr DWORD kBusyPipeMilliseconds = 2000;
+constexpr DWORD kHandOverMilliseconds = kLongestMilliseconds + kBusyPipeMilliseconds + 1000;
 // What one run hands over at most: its paths, each at most 32,767 UTF-16 units.
 constexpr std::uint32_t kLargestHandOver = 1 << 20;
 constexpr char kTaken = 'k';
@@ -381,7 +386,8 @@ bool HandOver(const std::wstring& pipeName, const std::vector<std::string>& path
     HANDLE pipe = open();
     // Busy with another run's paths: its turn comes. (Not waited for when
     // there is no pipe yet: Wine would wait out the whole time.)
-    if (pipe == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_PIPE_BUSY && ::WaitNamedPipeW(pipeName.c_str(), 2000))
+    if (pipe == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_PIPE_BUSY &&
+        ::WaitNamedPipeW(pipeName.c_str(), kBusyPipeMilliseconds))
         pipe = open();
     if (pipe == INVALID_HANDLE_VALUE) return false;
     const auto size = static_cast<std::uint32_t>(text.size());
@@ -410,7 +416,8 @@ bool GatherRunsStartedTogether(std::vector<std::string>& paths, const std::strin
     bool hidden = false;
     bool collector = true;
     // Tried again when the first stops collecting just as this one comes: it may then collect itself.
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    const ULONGLONG giveUp = ::GetTickCount64() + kHandOverMilliseconds;
+    do {
         const DWORD owned = ::WaitForSingleObject(collecting, 0);
         if (owned == WAIT_OBJECT_0 || owned == WAIT_ABANDONED) {
             CollectHandedOver(pipeName, paths);
@@ -427,7 +434,7 @@ bool GatherRunsStartedTogether(std::vector<std::string>& paths, const std::strin
             break;
         }
         ::Sleep(20);
-    }
+    } while (::GetTickCount64() < giveUp);
     ::CloseHandle(collecting);
     if (!collector) return false;
     if (hidden) ::ShowWindowAsync(window, SW_SHOW);

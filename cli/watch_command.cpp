@@ -39,16 +39,8 @@ void ConvertNow(const std::vector<std::string>& paths, int jobs, bool allowLarge
     std::mutex mutex;
     std::vector<std::string> changed;
     BatchOptions options;
-    if (jobs > 0) {
-        options.jobs = jobs;
-    } else {
-        std::vector<std::string> outputs;
-        for (const std::string& path : paths) outputs.push_back(BafPathFor(path));
-        options.jobs = AutomaticJobs(paths, outputs);
-    }
-    std::vector<std::vector<std::size_t>> groups(paths.size());
-    for (std::size_t i = 0; i < paths.size(); ++i) groups[i] = {i};
-    RunBatch(paths.size(), groups, options, [&](std::size_t i) {
+    options.jobs = jobs > 0 ? jobs : AutomaticJobs(paths);
+    RunBatch(paths.size(), OneGroupEach(paths.size()), options, [&](std::size_t i) {
         bool changedWhileRead = false;
         Report report = ConvertAndReport(paths[i], true, allowLarge, &changedWhileRead);
         if (changedWhileRead) {

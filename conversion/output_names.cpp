@@ -32,6 +32,12 @@ std::string Added(std::string_view path, std::string_view suffix) {
 }  // namespace
 
 std::string BafPathFor(const std::string& picturePath) { return Added(picturePath, kBafSuffix); }
+std::vector<std::string> BafPathsFor(const std::vector<std::string>& picturePaths) {
+    std::vector<std::string> bafs;
+    bafs.reserve(picturePaths.size());
+    for (const auto& picture : picturePaths) bafs.push_back(BafPathFor(picture));
+    return bafs;
+}
 std::string MapPathFor(const std::string& picturePath) { return Added(picturePath, kMapSuffix); }
 std::string FixedPathFor(const std::string& picturePath) { return Added(picturePath, kFixedSuffix); }
 std::string RenderedPathFor(const std::string& bafPath) { return Added(bafPath, kRenderedSuffix); }

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tintwell {
 
@@ -10,6 +11,8 @@ namespace tintwell {
 
 // A picture's palette slots: "cot.bmp" gives "cot.bmp.baf".
 std::string BafPathFor(const std::string& picturePath);
+// The same for each picture, in their order.
+std::vector<std::string> BafPathsFor(const std::vector<std::string>& picturePaths);
 // The map of a picture's wrong pixels.
 std::string MapPathFor(const std::string& picturePath);
 // A picture's repaired copy.

@@ -4,11 +4,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -228,28 +232,49 @@ TEST(ClickedLaunch, HoldsAWindowOfItsOwnOpenUntilAKey) {
     }
 }
 
+// A child on a terminal of its own, killed and reaped (unless it was already)
+// and its terminal closed on every way out of the test, an ASSERT's too.
+struct TerminalChild {
+    pid_t pid = -1;
+    int terminal = -1;
+    TerminalChild() = default;
+    TerminalChild(const TerminalChild&) = delete;
+    TerminalChild& operator=(const TerminalChild&) = delete;
+    ~TerminalChild() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        if (terminal >= 0) ::close(terminal);
+    }
+};
+
 void HoldsItsWindow(bool withPicture) {
     Desktop desktop;
     TempDir dir;
     WriteGood(dir.File("a.bmp"));
     std::string program = TINTWELL_CLI_PATH, picture = dir.File("a.bmp");
-    int terminal = -1;
+    TerminalChild child;
     // The child leads a new session on the terminal, as a terminal's program does.
-    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    child.pid = ::forkpty(&child.terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child.pid, 0);
+    if (child.pid == 0) {
+#ifdef __linux__
+        // Ends with the test, even one killed at its deadline.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
         char* argv[] = {program.data(), withPicture ? picture.data() : nullptr, nullptr};
         ::execv(argv[0], argv);
         ::_exit(126);
     }
     std::string shown;
     const auto readFor = [&](std::chrono::milliseconds span) {
-        pollfd ready{terminal, POLLIN, 0};
+        pollfd ready{child.terminal, POLLIN, 0};
         const auto end = std::chrono::steady_clock::now() + span;
         while (std::chrono::steady_clock::now() < end && shown.find("Press any key") == std::string::npos)
             if (::poll(&ready, 1, 50) > 0) {
                 char buffer[512];
-                const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+                const ssize_t got = ::read(child.terminal, buffer, sizeof buffer);
                 if (got <= 0) break;
                 shown.append(buffer, static_cast<std::size_t>(got));
             }
@@ -263,21 +288,21 @@ void HoldsItsWindow(bool withPicture) {
     // Still there a while later, waiting.
     std::this_thread::sleep_for(300ms);
     int waitStatus = 0;
-    EXPECT_EQ(::waitpid(child, &waitStatus, WNOHANG), 0);
-    ASSERT_EQ(::write(terminal, "x", 1), 1);
+    const pid_t early = ::waitpid(child.pid, &waitStatus, WNOHANG);
+    if (early == child.pid) child.pid = -1;
+    EXPECT_EQ(early, 0);
+    ASSERT_EQ(::write(child.terminal, "x", 1), 1);
     pid_t ended = 0;
     for (int i = 0; i < 500 && ended == 0; ++i) {
-        ended = ::waitpid(child, &waitStatus, WNOHANG);
+        ended = ::waitpid(child.pid, &waitStatus, WNOHANG);
         if (ended == 0) std::this_thread::sleep_for(20ms);
     }
     if (ended == 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &waitStatus, 0);
         ADD_FAILURE() << "a key did not close it";
     } else {
+        child.pid = -1;
         EXPECT_TRUE(WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0) << waitStatus;
     }
-    ::close(terminal);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ program gives, for a change of wording to be read in the diff.
 import difflib
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -61,10 +62,17 @@ def run_case(cli, case, update):
             "LC_ALL": "C.UTF-8",
         }
         script = f'. "{os.path.join(HERE, "helpers.sh")}"\n. ./cmd\n'
-        done = subprocess.run(["bash", "-c", script], cwd=work, env=env, capture_output=True, timeout=60,
-                              stdin=subprocess.DEVNULL)
+        # A session of its own, so a timeout ends tintwell-cli too and not just the shell around it.
+        shell = subprocess.Popen(["bash", "-c", script], cwd=work, env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, start_new_session=True)
+        try:
+            stdout, stderr = shell.communicate(timeout=60)
+        except subprocess.TimeoutExpired:
+            os.killpg(shell.pid, signal.SIGKILL)
+            shell.communicate()
+            return None
         shown = lambda data: data.decode("utf-8", "surrogateescape").replace(work, "$DIR")
-        got = {"out": shown(done.stdout), "err": shown(done.stderr), "status": f"{done.returncode}\n"}
+        got = {"out": shown(stdout), "err": shown(stderr), "status": f"{shell.returncode}\n"}
         if os.path.exists(os.path.join(source, "files")):
             got["files"] = listing(work)
     failures = []
@@ -94,7 +102,10 @@ def main():
     differing = []
     for case in cases:
         failures = run_case(cli, case, update)
-        if failures:
+        if failures is None:
+            differing.append(case)
+            print(f"FAIL {case}: timed out")
+        elif failures:
             differing.append(case)
             print(f"FAIL {case}\n" + "".join(failures))
     if differing:
