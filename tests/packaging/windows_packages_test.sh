@@ -30,6 +30,9 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+# Stopped from outside (scripts/package-windows gives it a time limit), the
+# prefix and its Wine go too.
+trap 'echo "Stopped: the Wine prefix is removed"; exit 143' TERM INT
 # Wine would turn the Start menu entry and the "Open with" entries into menu
 # entries and MIME settings of this machine's desktop.
 # Nor may a report page reach this machine's browser through Wine's.
