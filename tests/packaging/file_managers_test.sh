@@ -67,12 +67,19 @@ case \$1 in -e|-x|--) shift ;; esac
 echo \$? >"$scratch/terminal.status.new" && mv "$scratch/terminal.status.new" "$scratch/terminal.status"
 EOF
 chmod +x "$bin/files" "$bin/xdg-open" "$bin/xterm"
-for terminal in gnome-terminal mate-terminal xfce4-terminal tilix konsole nxterm color-xterm rxvt dtterm; do
+# Newer GLib tries xdg-terminal-exec, kgx and ptyxis first.
+for terminal in xdg-terminal-exec kgx ptyxis gnome-terminal mate-terminal xfce4-terminal tilix konsole nxterm \
+                color-xterm rxvt dtterm; do
   ln -s xterm "$bin/$terminal"
 done
 update-desktop-database "$system/applications"
+# None of the user's session reaches it: no display (gio needs none), a
+# session bus that is not there, a runtime folder of its own.
+mkdir -m 700 "$scratch/runtime"
 desktop() {
   env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID \
+    -u DISPLAY -u WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-session-bus" \
+    XDG_RUNTIME_DIR="$scratch/runtime" \
     HOME="$home" XDG_DATA_HOME="$share" XDG_DATA_DIRS="$system" XDG_CONFIG_HOME="$home/.config" \
     XDG_CONFIG_DIRS="$scratch/etc-xdg" XDG_STATE_HOME="$scratch/state" PATH="$bin:/usr/bin:/bin" "$@"
 }

@@ -30,6 +30,9 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+# Stopped from outside (scripts/package-windows gives it a time limit), the
+# prefix and its Wine go too.
+trap 'echo "Stopped: the Wine prefix is removed"; exit 143' TERM INT
 # Wine would turn the Start menu entry and the "Open with" entries into menu
 # entries and MIME settings of this machine's desktop.
 # Nor may a report page reach this machine's browser through Wine's.
@@ -60,8 +63,19 @@ for line in own.split("\r\n"):
         print(re.sub(r"\\(.)", r"\1", line[len(name) + 2:-1]))
 PY
 }
-# Every process of the prefix ended (the uninstaller goes on in a copy of itself).
-settle() { wineserver -w; }
+# Every process of the prefix ended (the uninstaller goes on in a copy of itself),
+# within 5 minutes: a program waiting on something that never comes is ended.
+settle() {
+  timeout 300 wineserver -w || {
+    wineserver -k 2>/dev/null || true
+    fail "Wine did not settle within 5 minutes"
+  }
+}
+# The prefix's Wine ended now, whatever it was doing.
+stop_wine() {
+  wineserver -k 2>/dev/null || true
+  timeout 60 wineserver -w 2>/dev/null || true
+}
 
 # Two black pixels, a Babyz colour: as a 24-bit bitmap and as an RGB PNG.
 python3 - "$scratch" <<'PY'
@@ -114,8 +128,7 @@ if $window; then
   # The main window appears (an X window named by its caption) on a display of its own.
   # The Wine that ran the command line above drew nowhere, and a window would
   # go where it draws: it is stopped first.
-  wineserver -k 2>/dev/null || true
-  wineserver -w 2>/dev/null || true
+  stop_wine
   if xvfb-run -a bash -c '
       "$1" "$WINEPREFIX" "$2" &
       for _ in $(seq 150); do xdotool search --onlyvisible --name "^Tintwell" >/dev/null && exit 0; sleep 0.2; done
@@ -378,13 +391,12 @@ uninstalls "the current user's copy" HKCU "$user_folder"
 # tintwell-cli.exe given a picture converts it, then keeps that window open
 # until a key is pressed in it.
 echo "== a console window of its own, held until a key"
-settle
-wineserver -k 2>/dev/null || true
-wineserver -w 2>/dev/null || true
 mkdir -p "$scratch/held"
 cp "$scratch/black.bmp" "$scratch/held/"
+# Named before Wine is stopped: winepath would start it again.
 held_picture=$(windows_name "$scratch/held/black.bmp")
-wineserver -k 2>/dev/null || true
+settle
+stop_wine
 # shellcheck disable=SC2016
 if ! held=$(xvfb-run -a bash -c '
     "$1" "$WINEPREFIX" wineconsole "$2" "$3" </dev/null >/dev/null 2>&1 &
@@ -394,7 +406,8 @@ if ! held=$(xvfb-run -a bash -c '
     sleep 1
     kill -0 "$console" 2>/dev/null || { echo "the window closed at once"; exit 1; }
     window=$(xdotool search --onlyvisible --name "tintwell-cli" | head -n 1)
-    xdotool windowfocus --sync "$window" key x
+    [ -n "$window" ] || { echo "no window named tintwell-cli"; exit 1; }
+    timeout 10 xdotool windowfocus --sync "$window" key x || { echo "its window took no key within 10 s"; exit 1; }
     for _ in $(seq 50); do kill -0 "$console" 2>/dev/null || exit 0; sleep 0.2; done
     echo "a key did not close it"
     exit 1' - "$source/scripts/wine-run" "$unpacked/tintwell-cli.exe" "$held_picture" "$scratch/held/black.bmp.baf"); then
@@ -407,8 +420,7 @@ wineserver -k 2>/dev/null || true
 # keys under HKCU only. Keys as a person presses them, on a display of its own.
 echo "== the installer's page of users, as an administrator"
 settle
-wineserver -k 2>/dev/null || true
-wineserver -w 2>/dev/null || true
+stop_wine
 # shellcheck disable=SC2016
 if xvfb-run -a bash -c '
     "$1" "$WINEPREFIX" "$2" &
@@ -418,9 +430,10 @@ if xvfb-run -a bash -c '
         window=$(xdotool search --onlyvisible --name "^Tintwell .* Setup" | head -n 1) && [ -n "$window" ] && break
         sleep 0.2
       done
-      [ -n "$window" ] || return 1
+      [ -n "$window" ] || { echo "no setup window for the keys $*"; return 1; }
       sleep 1  # the page drawn and its default button set
-      xdotool windowfocus --sync "$window" key --delay 100 "$@"
+      timeout 10 xdotool windowfocus --sync "$window" key --delay 100 "$@" ||
+        { echo "the setup window took no keys $* within 10 s"; return 1; }
     }
     press Return &&             # Welcome: Next
     press Return &&             # Licence: I Agree
