@@ -16,6 +16,7 @@
 #include "bitmap/png_writer.h"
 #include "conversion/palette.h"
 #include "files/output_file.h"
+#include "files/system.h"
 
 namespace tintwell {
 
@@ -339,12 +340,7 @@ std::string PalettePartPath(PaletteFormat format, const std::string& path, int p
     char slots[32];
     std::snprintf(slots, sizeof slots, "-%d-%d", first, std::min(256, first + kPaintNetColours) - 1);
     // Before the extension of the last name in the path, if it has one.
-#ifdef _WIN32
-    const std::size_t separator = path.find_last_of("/\\");
-#else
-    const std::size_t separator = path.rfind('/');
-#endif
-    const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+    const std::size_t nameStart = files::os::NameStart(path);
     const std::size_t dot = path.rfind('.');
     if (dot == std::string::npos || dot <= nameStart) return path + slots;
     return path.substr(0, dot) + slots + path.substr(dot);

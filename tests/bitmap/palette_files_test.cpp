@@ -277,6 +277,10 @@ TEST(PaletteFiles, APaletteOfSeveralFilesNamesEachByItsSlots) {
         {"babyz.txt", "babyz-0-95.txt", "babyz-192-255.txt"},
         {"art/v1.2/mine", "art/v1.2/mine-0-95", "art/v1.2/mine-192-255"},
         {"mine.tar.txt", "mine.tar-0-95.txt", "mine.tar-192-255.txt"},
+        {"art/.txt", "art/.txt-0-95", "art/.txt-192-255"},  // a name that is all extension stays whole
+#ifdef _WIN32
+        {"C:.txt", "C:.txt-0-95", "C:.txt-192-255"},  // a drive's colon ends the folder part too
+#endif
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PalettePartPath(PaletteFormat::PaintNet, c.path, 0), c.first);
