@@ -44,12 +44,6 @@ void Put(Bytes& out, std::string_view text) {
     for (const char c : text) out.push_back(static_cast<std::uint8_t>(c));
 }
 
-// The lowest slot holding the same colour as `slot`.
-int FirstSlotOf(int slot) {
-    const PaletteKey key = BabyzPalette[static_cast<std::size_t>(slot)];
-    return static_cast<int>(std::find(BabyzPalette.begin(), BabyzPalette.end(), key) - BabyzPalette.begin());
-}
-
 Bytes Gpl() {
     Bytes out;
     Put(out, "GIMP Palette\nName: Babyz\nColumns: 16\n");
@@ -325,7 +319,7 @@ std::string DefaultPaletteFileName(PaletteFormat format) {
 
 std::string SlotName(int slot) {
     std::string name = "Slot " + std::to_string(slot);
-    const int first = FirstSlotOf(slot);
+    const int first = FindPaletteIndex(PaletteColour(static_cast<std::size_t>(slot)));
     if (first != slot) name += " (repeats slot " + std::to_string(first) + ")";
     return name;
 }
