@@ -358,10 +358,6 @@ std::vector<std::uint8_t> PaletteFileBytes(PaletteFormat format, int part) {
 }
 
 std::vector<std::string> WritePaletteFile(PaletteFormat format, const std::string& path) {
-    if (format == PaletteFormat::Bmp) {
-        WriteIndexedBitmap(path, kSwatchPixels, kSwatchPixels, BabyzColours, SwatchRow);
-        return {path};
-    }
     // Every part complete before any takes its name.
     std::vector<std::string> paths;
     std::vector<std::unique_ptr<PendingOutput>> outputs;
