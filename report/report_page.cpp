@@ -13,6 +13,7 @@
 #include "conversion/colour_text.h"
 #include "conversion/output_names.h"
 #include "conversion/palette.h"
+#include "files/input_file.h"
 #include "files/output_file.h"
 #include "files/system.h"
 #include "report/page_assets.h"
@@ -468,7 +469,7 @@ void ReportPage::WrongColours(std::size_t index, const std::string& name, Pictur
                 finished();
             },
             {});
-        if (plan.verdict == FixPlan::Verdict::Clean) throw PictureError("The picture changed while it was being read");
+        if (plan.verdict == FixPlan::Verdict::Clean) throw FileChangedError();
         entry.planned = true;
         entry.verdict = plan.verdict;
         entry.tooFar = plan.tooFar.size();
