@@ -16,6 +16,7 @@
 #include "bitmap/png_writer.h"
 #include "conversion/palette.h"
 #include "files/output_file.h"
+#include "files/system.h"
 
 namespace tintwell {
 
@@ -41,12 +42,6 @@ using Bytes = std::vector<std::uint8_t>;
 // for an overflow (a false warning).
 void Put(Bytes& out, std::string_view text) {
     for (const char c : text) out.push_back(static_cast<std::uint8_t>(c));
-}
-
-// The lowest slot holding the same colour as `slot`.
-int FirstSlotOf(int slot) {
-    const PaletteKey key = BabyzPalette[static_cast<std::size_t>(slot)];
-    return static_cast<int>(std::find(BabyzPalette.begin(), BabyzPalette.end(), key) - BabyzPalette.begin());
 }
 
 Bytes Gpl() {
@@ -324,7 +319,7 @@ std::string DefaultPaletteFileName(PaletteFormat format) {
 
 std::string SlotName(int slot) {
     std::string name = "Slot " + std::to_string(slot);
-    const int first = FirstSlotOf(slot);
+    const int first = FindPaletteIndex(PaletteColour(static_cast<std::size_t>(slot)));
     if (first != slot) name += " (repeats slot " + std::to_string(first) + ")";
     return name;
 }
@@ -339,12 +334,7 @@ std::string PalettePartPath(PaletteFormat format, const std::string& path, int p
     char slots[32];
     std::snprintf(slots, sizeof slots, "-%d-%d", first, std::min(256, first + kPaintNetColours) - 1);
     // Before the extension of the last name in the path, if it has one.
-#ifdef _WIN32
-    const std::size_t separator = path.find_last_of("/\\");
-#else
-    const std::size_t separator = path.rfind('/');
-#endif
-    const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+    const std::size_t nameStart = files::os::NameStart(path);
     const std::size_t dot = path.rfind('.');
     if (dot == std::string::npos || dot <= nameStart) return path + slots;
     return path.substr(0, dot) + slots + path.substr(dot);
@@ -368,10 +358,6 @@ std::vector<std::uint8_t> PaletteFileBytes(PaletteFormat format, int part) {
 }
 
 std::vector<std::string> WritePaletteFile(PaletteFormat format, const std::string& path) {
-    if (format == PaletteFormat::Bmp) {
-        WriteIndexedBitmap(path, kSwatchPixels, kSwatchPixels, BabyzColours, SwatchRow);
-        return {path};
-    }
     // Every part complete before any takes its name.
     std::vector<std::string> paths;
     std::vector<std::unique_ptr<PendingOutput>> outputs;

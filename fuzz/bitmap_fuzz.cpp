@@ -3,9 +3,12 @@
 // same message, or agree on every pixel, whichever order the rows are read
 // in: from the top (the conversion run and check), in pieces from the left (a
 // row wider than a piece), from the bottom, and pixel by pixel (the
-// off-palette report).
+// off-palette report). What each says of the file (its traits) must agree,
+// and the streamed reader's opacity must be the same for a whole row as for
+// its pieces.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,21 +20,64 @@ namespace {
 using tintwell::Colour;
 using tintwell::fuzz::Finding;
 
-std::vector<Colour> TopDown(tintwell::Picture& picture) {
+// Every row's opacity as ReadOpacity gives it, each row's (or piece's) right
+// after its colours; kept tells, row by row, whether it did.
+struct Opacity {
+    std::vector<std::uint8_t> values;
+    std::vector<bool> kept;
+    bool operator==(const Opacity&) const = default;
+};
+
+std::vector<Colour> TopDown(tintwell::Picture& picture, Opacity* opacity = nullptr) {
     const auto width = static_cast<std::size_t>(picture.Width());
     std::vector<Colour> pixels(width * picture.Height());
-    for (int y = 0; y < picture.Height(); ++y) picture.ReadRow(y, {pixels.data() + y * width, width});
+    if (opacity) *opacity = {std::vector<std::uint8_t>(pixels.size()), std::vector<bool>(picture.Height())};
+    for (int y = 0; y < picture.Height(); ++y) {
+        picture.ReadRow(y, {pixels.data() + y * width, width});
+        if (opacity) opacity->kept[y] = picture.ReadOpacity(y, 0, {opacity->values.data() + y * width, width});
+    }
     return pixels;
 }
 
-std::vector<Colour> InPieces(tintwell::Picture& picture, int pieceWidth) {
+std::vector<Colour> InPieces(tintwell::Picture& picture, int pieceWidth, Opacity& opacity) {
     const auto width = static_cast<std::size_t>(picture.Width());
     std::vector<Colour> pixels(width * picture.Height());
+    opacity = {std::vector<std::uint8_t>(pixels.size()), std::vector<bool>(picture.Height())};
     for (int y = 0; y < picture.Height(); ++y)
-        for (std::size_t x = 0; x < width; x += static_cast<std::size_t>(pieceWidth))
-            picture.ReadRow(y, static_cast<int>(x),
-                            {pixels.data() + y * width + x, std::min<std::size_t>(pieceWidth, width - x)});
+        for (std::size_t x = 0; x < width; x += static_cast<std::size_t>(pieceWidth)) {
+            const std::size_t count = std::min<std::size_t>(pieceWidth, width - x);
+            picture.ReadRow(y, static_cast<int>(x), {pixels.data() + y * width + x, count});
+            const bool kept =
+                picture.ReadOpacity(y, static_cast<int>(x), {opacity.values.data() + y * width + x, count});
+            if (x == 0)
+                opacity.kept[y] = kept;
+            else if (kept != opacity.kept[y])
+                Finding("row " + std::to_string(y) + " keeps opacity for some pieces only");
+        }
     return pixels;
+}
+
+bool SameProfile(const std::optional<tintwell::ColourProfileTraits>& a,
+                 const std::optional<tintwell::ColourProfileTraits>& b) {
+    if (!a || !b) return a.has_value() == b.has_value();
+    return a->name == b->name && a->description == b->description && a->bytes == b->bytes;
+}
+
+void CheckTraits(const char* way, const tintwell::FileTraits& traits, const tintwell::FileTraits& memory) {
+    if (traits.translucent != memory.translucent) Finding(std::string(way) + " differs in translucency");
+    if (traits.colourSpace != memory.colourSpace) Finding(std::string(way) + " differs in colour space");
+    if (!SameProfile(traits.profile, memory.profile)) Finding(std::string(way) + " differs in colour profile");
+}
+
+// A pixel less than fully opaque is one the traits must call translucent.
+void CheckOpacityAgainstTraits(const Opacity& opacity, const tintwell::FileTraits& traits, std::size_t width) {
+    for (std::size_t y = 0; y < opacity.kept.size(); ++y) {
+        if (!opacity.kept[y]) continue;
+        const auto row = opacity.values.begin() + static_cast<std::ptrdiff_t>(y * width);
+        if (!traits.translucent &&
+            std::any_of(row, row + static_cast<std::ptrdiff_t>(width), [](std::uint8_t value) { return value < 255; }))
+            Finding("row " + std::to_string(y) + " is not opaque, yet the traits say none is translucent");
+    }
 }
 
 void CheckBottomUp(tintwell::Picture& picture, const std::vector<Colour>& expected) {
@@ -67,8 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<Colour> expected;
     int width = 0;
     int height = 0;
+    tintwell::FileTraits memoryTraits;
     try {
-        tintwell::PixelBuffer picture = tintwell::DecodeBitmap(bytes);
+        tintwell::PixelBuffer picture = tintwell::DecodeBitmap(bytes, &memoryTraits);
         width = picture.Width();
         height = picture.Height();
         expected = TopDown(picture);
@@ -82,10 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (message != refusal) Finding(std::string(way) + " says \"" + message + "\", memory \"" + refusal + "\"");
     };
     try {
-        tintwell::PixelBuffer whole = tintwell::ReadBitmapFile(path);
+        tintwell::FileTraits fileTraits;
+        tintwell::PixelBuffer whole = tintwell::ReadBitmapFile(path, &fileTraits);
         sameRefusal("whole file", "");
         if (whole.Width() != width || whole.Height() != height || TopDown(whole) != expected)
             Finding("whole file differs from memory");
+        CheckTraits("whole file", fileTraits, memoryTraits);
     } catch (const tintwell::BitmapError& error) {
         sameRefusal("whole file", error.what());
     }
@@ -93,8 +142,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tintwell::StreamedBitmap streamed(path);
         sameRefusal("streamed", "");
         if (streamed.Width() != width || streamed.Height() != height) Finding("streamed size differs");
-        if (TopDown(streamed) != expected) Finding("streamed rows read from the top differ");
-        if (InPieces(streamed, 1 + static_cast<int>(size % 61)) != expected) Finding("streamed pieces differ");
+        Opacity opacity;
+        if (TopDown(streamed, &opacity) != expected) Finding("streamed rows read from the top differ");
+        CheckTraits("streamed", streamed.Traits(), memoryTraits);  // every row read: its translucency is whole
+        CheckOpacityAgainstTraits(opacity, streamed.Traits(), static_cast<std::size_t>(width));
+        Opacity pieceOpacity;
+        if (InPieces(streamed, 1 + static_cast<int>(size % 61), pieceOpacity) != expected)
+            Finding("streamed pieces differ");
+        if (pieceOpacity != opacity) Finding("streamed opacity read in pieces differs from whole rows'");
         CheckBottomUp(streamed, expected);
         CheckPixels(streamed, expected, static_cast<std::uint32_t>(size));
         tintwell::StreamedBitmap fresh(path);  // pixels asked for before any row

@@ -2,7 +2,9 @@
 // decoding the same bytes: both must refuse, or both accept with every 8-bit
 // colour equal after this program's widening rules, which are applied here
 // to libpng's raw samples independently of the reader. The reader's rows are
-// read from the top, from the bottom and pixel by pixel.
+// read from the top, from the bottom and pixel by pixel; each row's opacity
+// from the top, whole and its right part, which must agree, and with the
+// traits' word on translucency.
 #include <png.h>
 
 #include <algorithm>
@@ -149,7 +151,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const auto w = static_cast<std::size_t>(down.Width());
         std::vector<Colour> all(w * down.Height());
-        for (int y = 0; y < down.Height(); ++y) down.ReadRow(y, {all.data() + y * w, w});
+        std::vector<std::uint8_t> opacity(w);
+        std::vector<std::uint8_t> part(w);
+        bool opaque = true;
+        for (int y = 0; y < down.Height(); ++y) {
+            down.ReadRow(y, {all.data() + y * w, w});
+            if (!down.ReadOpacity(y, 0, opacity)) continue;
+            opaque = opaque && std::all_of(opacity.begin(), opacity.end(), [](std::uint8_t a) { return a == 255; });
+            const std::size_t from = w / 2;
+            if (!down.ReadOpacity(y, static_cast<int>(from), {part.data(), w - from}) ||
+                !std::equal(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(w - from),
+                            opacity.begin() + static_cast<std::ptrdiff_t>(from)))
+                Finding("row " + std::to_string(y) + "'s opacity differs between the whole row and its right part");
+        }
+        if (!opaque && !down.Traits().translucent)
+            Finding("a pixel is not opaque, yet the traits say none is translucent");
         if (!accepted) Finding("libpng refuses what the reader accepts");
         if (all != expected) Finding("colours differ from libpng's");
         tintwell::StreamedPng up(path);

@@ -13,7 +13,9 @@
 #include "conversion/colour_text.h"
 #include "conversion/output_names.h"
 #include "conversion/palette.h"
+#include "files/input_file.h"
 #include "files/output_file.h"
+#include "files/system.h"
 #include "report/page_assets.h"
 #include "report/page_text.h"
 
@@ -42,16 +44,6 @@ std::string Decimal(double value) {
 }
 
 std::string Quoted(const std::string& text) { return JsonText(text); }
-
-// The last part of a path: what a browser names a file it saves.
-std::string FileNameOf(const std::string& path) {
-#ifdef _WIN32
-    const auto slash = path.find_last_of("/\\");
-#else
-    const auto slash = path.rfind('/');
-#endif
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The words of every cause, once for the page: [what, what to do] by fault,
 // then the two paragraphs for colours no single cause explains.
@@ -143,8 +135,11 @@ std::string PictureJson(const PictureEntry& entry) {
             json += entry.fixedPng.empty() ? ",\"fixedWrong\":\"" : ",\"fixed\":\"";
             json += Base64(entry.fixedPng.empty() ? entry.fixedWrong : entry.fixedPng);
             json += '"';
-            if (entry.shownWidth == entry.width && entry.shownHeight == entry.height)
-                json += ",\"file\":" + Quoted(FileNameOf(FixedPathFor(entry.name)));
+            if (entry.shownWidth == entry.width && entry.shownHeight == entry.height) {
+                // The last part of the path: what a browser names a file it saves.
+                const std::string fixed = FixedPathFor(entry.name);
+                json += ",\"file\":" + Quoted(fixed.substr(files::os::NameStart(fixed)));
+            }
         }
         json += ',';
     }
@@ -214,8 +209,8 @@ std::string SectionHtml(const PictureEntry& entry, const std::string& id, std::s
         html +=
             "<p class=\"note unshown\">Not shown: this page already holds as many pictures as a browser opens "
             "quickly. To see it, type <code>tintwell-cli check --report " +
-            HtmlText(ShellWord(FileNameOf(entry.name) + ".html")) + " " + HtmlText(ShellWord(entry.name)) +
-            "</code></p>\n";
+            HtmlText(ShellWord(entry.name.substr(files::os::NameStart(entry.name)) + ".html")) + " " +
+            HtmlText(ShellWord(entry.name)) + "</code></p>\n";
     html +=
         "<table class=\"colours\"><caption>Wrong colours, most pixels first</caption>\n<thead><tr><th>Colour"
         "<th>Nearest Babyz colour<th>Slot<th>Pixels<th>First at<th>fix makes it</thead>\n<tbody>\n";
@@ -474,7 +469,7 @@ void ReportPage::WrongColours(std::size_t index, const std::string& name, Pictur
                 finished();
             },
             {});
-        if (plan.verdict == FixPlan::Verdict::Clean) throw PictureError("The picture changed while it was being read");
+        if (plan.verdict == FixPlan::Verdict::Clean) throw FileChangedError();
         entry.planned = true;
         entry.verdict = plan.verdict;
         entry.tooFar = plan.tooFar.size();

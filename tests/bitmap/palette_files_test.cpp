@@ -131,15 +131,18 @@ TEST(PaletteFiles, GplIsTheGimpLayoutNamedAfterSlots) {
     EXPECT_NE(text.find("\n  0   0   0\tSlot 50 (repeats slot 0)\n"), std::string::npos);
 }
 
-// A python3 with Pillow, or nothing: Debian's own first, since another on the
-// PATH may lack Debian's python3-pil.
+// The command that runs a python3 with Pillow, or nothing: Debian's own
+// first, since another on the PATH may lack Debian's python3-pil. Given a
+// minute, so that a python that hangs fails its test well inside ctest's
+// deadline.
 std::string PythonWithPillow() {
 #ifdef _WIN32
     return {};
 #else
     for (const char* python : {"/usr/bin/python3", "python3"}) {
-        const std::string probe = std::string(python) + " -c 'import PIL' >/dev/null 2>&1";
-        if (std::system(probe.c_str()) == 0) return python;
+        const std::string command = std::string("timeout 60 ") + python;
+        const std::string probe = command + " -c 'import PIL' >/dev/null 2>&1";
+        if (std::system(probe.c_str()) == 0) return command;
     }
     return {};
 #endif
@@ -277,6 +280,10 @@ TEST(PaletteFiles, APaletteOfSeveralFilesNamesEachByItsSlots) {
         {"babyz.txt", "babyz-0-95.txt", "babyz-192-255.txt"},
         {"art/v1.2/mine", "art/v1.2/mine-0-95", "art/v1.2/mine-192-255"},
         {"mine.tar.txt", "mine.tar-0-95.txt", "mine.tar-192-255.txt"},
+        {"art/.txt", "art/.txt-0-95", "art/.txt-192-255"},  // a name that is all extension stays whole
+#ifdef _WIN32
+        {"C:.txt", "C:.txt-0-95", "C:.txt-192-255"},  // a drive's colon ends the folder part too
+#endif
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PalettePartPath(PaletteFormat::PaintNet, c.path, 0), c.first);
@@ -366,7 +373,7 @@ TEST(PaletteFiles, KritaReadsItsPaletteAndTheSwatchExchangeFile) {
         "              flush=True)\n";
     WriteBytes(dir.File("readpalettes.py"), Ascii(script));
     const std::string command = "cd '" + testing::Utf8Of(dir.Path()) + "' && PYTHONPATH=. XDG_DATA_HOME=data " +
-                                "XDG_CONFIG_HOME=config QT_QPA_PLATFORM=offscreen timeout 300 kritarunner -s "
+                                "XDG_CONFIG_HOME=config QT_QPA_PLATFORM=offscreen timeout -k 10 240 kritarunner -s "
                                 "readpalettes -f main 2>/dev/null | grep '^PALETTE'";
     const std::string expected = " 16 Slot 50 (repeats slot 0) " + HexOfSlots() + "\n";
     EXPECT_EQ(OutputOf(command), "PALETTE babyz.ase" + expected + "PALETTE babyz.kpl" + expected);
