@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/cli/cause_lines.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/png_builder.h"
@@ -16,6 +17,7 @@ namespace {
 
 using testing::BmpFile;
 using testing::CliResult;
+using testing::ExpectCheckEndsWith;
 using testing::PngFile;
 using testing::ReadBytes;
 using testing::RunCli;
@@ -112,15 +114,10 @@ TEST(CliCausesPng, TransparencyIsToldWhereTheWrongColoursAreNotOpaque) {
 
         const CliResult result = RunCli({"check", "--limit", "0", picture});
 
-        EXPECT_EQ(result.status, 1) << c.name;
         std::string expected;
         for (std::size_t at = 0, end; (end = c.causes.find('\n', at)) != std::string::npos; at = end + 1)
             expected += picture + ": " + c.causes.substr(at, end + 1 - at);
-        ASSERT_GT(result.out.size(), expected.size()) << c.name;
-        EXPECT_EQ(result.out.substr(result.out.size() - expected.size()), expected) << c.name << "\n" << result.out;
-        EXPECT_EQ(result.out.substr(0, result.out.size() - expected.size()).find("likely cause"), std::string::npos)
-            << c.name << "\n"
-            << result.out;
+        ExpectCheckEndsWith(result, expected, true, c.name);
     }
 }
 
@@ -244,11 +241,9 @@ TEST(CliCausesPng, EachProgramsStepsFollowTheCauseTheyAnswer) {
 
         const CliResult result = RunCli({"check", "--limit", "0", picture});
 
-        EXPECT_EQ(result.status, 1) << c.name;
         std::string expected = picture + ": " + c.cause + "\n";
         if (!c.advice.empty()) expected += picture + ": what to do in " + c.advice + "\n";
-        ASSERT_GT(result.out.size(), expected.size()) << c.name;
-        EXPECT_EQ(result.out.substr(result.out.size() - expected.size()), expected) << c.name << "\n" << result.out;
+        ExpectCheckEndsWith(result, expected, false, c.name);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/cli/cause_lines.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/support/bmp_builder.h"
 #include "tests/support/temp_dir.h"
@@ -18,6 +19,7 @@ namespace {
 using testing::Bmp24;
 using testing::BmpFile;
 using testing::CliResult;
+using testing::ExpectCheckEndsWith;
 using testing::PackRows;
 using testing::RunCli;
 using testing::TempDir;
@@ -162,15 +164,9 @@ TEST(CliCauses, EachFaultIsToldFromAPictureItMadeAndNoneFromRandomColours) {
 
         const CliResult result = RunCli({"check", picture});
 
-        EXPECT_EQ(result.status, 1) << c.name;
         std::string expected;
         for (const auto& cause : c.causes) expected += picture + ": " + cause + "\n";
-        // They follow the colour lines.
-        ASSERT_GT(result.out.size(), expected.size()) << c.name;
-        EXPECT_EQ(result.out.substr(result.out.size() - expected.size()), expected) << c.name << "\n" << result.out;
-        EXPECT_EQ(result.out.substr(0, result.out.size() - expected.size()).find("likely cause"), std::string::npos)
-            << c.name << "\n"
-            << result.out;
+        ExpectCheckEndsWith(result, expected, true, c.name);
     }
 }
 
